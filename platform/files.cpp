@@ -39,12 +39,11 @@ void writeAll(int fd, std::string_view bytes, const std::string& shown) {
     }
 }
 
-// A replacement keeps the permissions of the file it replaces (or, for a
-// copy, of its source) rather than taking the defaults.
-void keepMode(int fd, const fs::path& target, const fs::path* source) {
+// A replacement keeps the permissions of the file it replaces rather than
+// taking the defaults.
+void keepMode(int fd, const fs::path& target) {
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 || (source && ::stat(source->c_str(), &st) == 0))
-        ::fchmod(fd, st.st_mode & 07777);
+    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
 }
 
 std::string readHostFile(const fs::path& p, const std::string& shown) {
@@ -82,7 +81,7 @@ void atomicWriteFile(const fs::path& target, std::string_view bytes, const std::
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) throw fromErrno(errno, shown);
     try {
-        keepMode(fd, target, nullptr);
+        keepMode(fd, target);
         writeAll(fd, bytes, shown);
         if (::fsync(fd) != 0) throw fromErrno(errno, shown);
     } catch (...) {
@@ -99,39 +98,31 @@ void atomicWriteFile(const fs::path& target, std::string_view bytes, const std::
     syncDirectory(dir);
 }
 
-void atomicCopyFile(const fs::path& from, const fs::path& to, const std::string& shownFrom, const std::string& shownTo) {
-    std::error_code ec;
-    if (!fs::is_regular_file(from, ec)) throw fileNotFound(shownFrom);
+void atomicCopyFromDescriptor(int from, const fs::path& to, unsigned mode, const std::string& shownFrom,
+                              const std::string& shownTo) {
     fs::path dir = to.parent_path();
     fs::path tmp = dir / tempName(to);
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) throw fromErrno(errno, shownFrom);
-    int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0) {
-        int e = errno;
-        ::close(in);
-        throw fromErrno(e, shownTo);
-    }
+    int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) throw fromErrno(errno, shownTo);
     try {
-        keepMode(out, to, &from);
-        char buf[1 << 16];
-        for (;;) {
-            ssize_t r = ::read(in, buf, sizeof buf);
+        if (::fchmod(out, mode & 07777) != 0) throw fromErrno(errno, shownTo);
+        std::vector<char> buf(1 << 16);
+        for (off_t at = 0;;) {
+            ssize_t r = ::pread(from, buf.data(), buf.size(), at);
             if (r < 0) {
                 if (errno == EINTR) continue;
                 throw fromErrno(errno, shownFrom);
             }
             if (r == 0) break;
-            writeAll(out, std::string_view(buf, static_cast<size_t>(r)), shownTo);
+            writeAll(out, std::string_view(buf.data(), static_cast<size_t>(r)), shownTo);
+            at += r;
         }
         if (::fsync(out) != 0) throw fromErrno(errno, shownTo);
     } catch (...) {
-        ::close(in);
         ::close(out);
         ::unlink(tmp.c_str());
         throw;
     }
-    ::close(in);
     ::close(out);
     if (::rename(tmp.c_str(), to.c_str()) != 0) {
         int e = errno;
@@ -141,8 +132,32 @@ void atomicCopyFile(const fs::path& from, const fs::path& to, const std::string&
     syncDirectory(dir);
 }
 
+void atomicCopyFile(const fs::path& from, const fs::path& to, const std::string& shownFrom, const std::string& shownTo) {
+    std::error_code ec;
+    if (!fs::is_regular_file(from, ec)) throw fileNotFound(shownFrom);
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) throw fromErrno(errno, shownFrom);
+    // The copy is readable by no one the source or the file it replaces
+    // keeps out: a private file copied over a shared one stays private.
+    struct stat src {}, dst {};
+    unsigned mode = ::fstat(in, &src) == 0 ? src.st_mode & 07777 : 0600;
+    if (::stat(to.c_str(), &dst) == 0) mode &= dst.st_mode & 07777;
+    try {
+        atomicCopyFromDescriptor(in, to, mode, shownFrom, shownTo);
+    } catch (...) {
+        ::close(in);
+        throw;
+    }
+    ::close(in);
+}
+
 fs::path inUseLockPath(const fs::path& file) {
-    return file.parent_path() / ("." + file.filename().string() + ".lock");
+    // A database reached through a link is locked where it lies, so that
+    // users of either name exclude each other.
+    std::error_code ec;
+    fs::path real = fs::is_symlink(file, ec) ? fs::weakly_canonical(file, ec) : file;
+    if (ec || real.empty()) real = file;
+    return real.parent_path() / ("." + real.filename().string() + ".lock");
 }
 
 namespace {

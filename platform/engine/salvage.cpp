@@ -427,8 +427,11 @@ std::optional<int> columnCountOf(const std::string& sql) {
 
 struct Reader::Impl {
     int fd = -1;
+    bool ownsFd = true;
     uint64_t fileSize = 0;
     bool headerOk = false;
+    bool pageSizeFromHeader = true;
+    bool freelistTrusted = true;
     uint32_t pageSize = 4096;
     uint32_t usable = 4096;
     int64_t pages = 0;
@@ -444,7 +447,7 @@ struct Reader::Impl {
     Stats* stats = nullptr;
 
     ~Impl() {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0 && ownsFd) ::close(fd);
     }
 
     bool readAt(uint64_t offset, uint8_t* dst, size_t len) const {
@@ -468,6 +471,16 @@ struct Reader::Impl {
     void open(const std::filesystem::path& file) {
         fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) throw std::system_error(errno, std::generic_category(), "salvage: cannot open the database file");
+        init();
+    }
+
+    void adopt(int borrowed) {
+        fd = borrowed;
+        ownsFd = false;
+        init();
+    }
+
+    void init() {
         struct stat st {};
         if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category(), "salvage: cannot read the database file");
         fileSize = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
@@ -478,39 +491,54 @@ struct Reader::Impl {
             uint32_t ps = get16(h + 16);
             if (ps == 1) ps = 65536;
             if (ps >= 512 && ps <= 65536 && (ps & (ps - 1)) == 0 && ps - h[20] >= 480) {
-                headerOk = true;
-                pageSize = ps;
-                reserved = h[20];
-                if (h[56] >= 1 && h[56] <= 3) encoding = h[56];
+                // A legal size is still checked against the pages: a damaged
+                // field holding another legal size would misread every page.
+                uint32_t best = detectPageSize();
+                if (best == ps || pageFit(best) <= pageFit(ps)) {
+                    headerOk = true;
+                    pageSize = ps;
+                    reserved = h[20];
+                } else {
+                    pageSizeFromHeader = false;
+                    pageSize = best;
+                }
             }
+            if (h[56] >= 1 && h[56] <= 3) encoding = h[56];
         }
-        if (!headerOk) pageSize = detectPageSize();
+        if (!headerOk && pageSizeFromHeader) pageSize = detectPageSize();
         usable = pageSize - reserved;
         pages = static_cast<int64_t>(std::min<uint64_t>(fileSize / pageSize, kMaxPages));
         freePages.reset(pages + 1);
         visited.reset(pages + 1);
         overflow.reset(pages + 1);
         chainMark.assign(pages + 1, 0);
-        if (headerOk) readFreelist(get32(h + 32));
+        if (headerOk) readFreelist(get32(h + 32), get32(h + 36));
     }
 
-    // The size at which most pages parse as b-tree pages, counted over the
-    // same stretch of the file for every candidate so the counts compare.
-    uint32_t detectPageSize() const {
+    // How many pages of size ps parse as b-tree pages with sound cell
+    // pointers, over the same stretch of the file for every size so that the
+    // counts compare.
+    int64_t pageFit(uint32_t ps) const {
         uint64_t span = std::min<uint64_t>(fileSize, kDetectBytes);
+        int64_t count = 0;
+        std::vector<uint8_t> buf(ps);
+        for (uint64_t off = 0; off + ps <= span; off += ps) {
+            if (!readAt(off, buf.data(), ps)) break;
+            PageView v;
+            if (!parseHeader(buf.data(), ps, off == 0 ? 1 : 2, v) || v.ncells == 0) continue;
+            bool ok = true;
+            for (uint32_t i = 0; i < v.ncells && ok; ++i) ok = v.cellOffset(i) != 0;
+            if (ok) ++count;
+        }
+        return count;
+    }
+
+    // The size at which most pages parse (4096 when none does).
+    uint32_t detectPageSize() const {
         int64_t best = 0;
         uint32_t bestSize = 4096;
         for (uint32_t ps = 512; ps <= 65536; ps *= 2) {
-            int64_t count = 0;
-            std::vector<uint8_t> buf(ps);
-            for (uint64_t off = 0; off + ps <= span; off += ps) {
-                if (!readAt(off, buf.data(), ps)) break;
-                PageView v;
-                if (!parseHeader(buf.data(), ps, off == 0 ? 1 : 2, v) || v.ncells == 0) continue;
-                bool ok = true;
-                for (uint32_t i = 0; i < v.ncells && ok; ++i) ok = v.cellOffset(i) != 0;
-                if (ok) ++count;
-            }
+            int64_t count = pageFit(ps);
             if (count > best) {
                 best = count;
                 bestSize = ps;
@@ -519,25 +547,45 @@ struct Reader::Impl {
         return bestSize;
     }
 
-    void readFreelist(uint32_t trunk) {
+    // Marks the pages of the freelist. A chain that leaves the file, loops,
+    // lists a page twice or disagrees with the header's count is not trusted;
+    // a trunk that does not look like one is not marked at all.
+    void readFreelist(uint32_t trunk, uint32_t expected) {
         std::vector<uint8_t> buf;
         const uint32_t perTrunk = usable / 4 - 2;
-        for (int64_t steps = 0; trunk != 0 && steps < pages; ++steps) {
-            if (trunk > pages || freePages.test(trunk) || !readPage(trunk, buf)) return;
-            freePages.set(trunk);
+        uint64_t listed = 0;
+        for (int64_t steps = 0; trunk != 0; ++steps) {
+            if (steps >= pages || trunk < 2 || trunk > pages || freePages.test(trunk) || !readPage(trunk, buf)) {
+                freelistTrusted = false;
+                return;
+            }
             uint32_t n = get32(buf.data() + 4);
-            if (n > perTrunk) return;
+            if (n > perTrunk) {
+                freelistTrusted = false;
+                return;
+            }
+            freePages.set(trunk);
+            ++listed;
             for (uint32_t i = 0; i < n; ++i) {
                 uint32_t leaf = get32(buf.data() + 8 + 4 * i);
-                if (leaf >= 2 && leaf <= pages) freePages.set(leaf);
+                if (leaf < 2 || leaf > pages || freePages.test(leaf)) {
+                    freelistTrusted = false;
+                    continue;
+                }
+                freePages.set(leaf);
+                ++listed;
             }
             trunk = get32(buf.data());
         }
+        if (listed != expected) freelistTrusted = false;
     }
 
     // The whole payload of a cell, following its overflow chain; false when
     // the chain is cut, loops, or does not end where the size says it must.
-    bool readPayload(const LeafCell& c, std::vector<uint8_t>& out) {
+    // A chain of a cell the tree holds may run through pages the freelist
+    // lists (the freelist is then wrong); one of an orphan cell may not (it is
+    // most likely a deleted row's).
+    bool readPayload(const LeafCell& c, std::vector<uint8_t>& out, bool fromTree) {
         out.assign(c.local, c.local + c.localLen);
         uint64_t remaining = c.payload - c.localLen;
         if (remaining == 0) return true;
@@ -551,8 +599,13 @@ struct Reader::Impl {
         out.reserve(c.payload);
         uint32_t pg = c.overflow;
         std::vector<uint32_t> chain;
+        bool throughFree = false;
         for (uint64_t k = 0; k < chainLen; ++k) {
-            if (pg < 2 || pg > pages || chainMark[pg] == chainId || visited.test(pg) || freePages.test(pg)) return false;
+            if (pg < 2 || pg > pages || chainMark[pg] == chainId || visited.test(pg)) return false;
+            if (freePages.test(pg)) {
+                if (!fromTree) return false;
+                throughFree = true;
+            }
             chainMark[pg] = chainId;
             if (!readPage(pg, ovBuf)) return false;
             uint32_t next = get32(ovBuf.data());
@@ -564,21 +617,15 @@ struct Reader::Impl {
             pg = next;
         }
         for (uint32_t p : chain) overflow.set(p);
+        if (throughFree) freelistTrusted = false;
         return true;
     }
 
     // Column count of a cell's record, reading the overflow only when the
     // header itself spills over.
-    bool cellColumns(const LeafCell& c, uint64_t& cols) {
-        if (recordColumns(c.local, c.localLen, c.payload, cols)) return true;
-        if (c.localLen == c.payload) return false;
-        if (!readPayload(c, payloadBuf)) return false;
-        return recordColumns(payloadBuf.data(), payloadBuf.size(), payloadBuf.size(), cols);
-    }
-
-    bool readRow(const LeafCell& c, Row& row) {
+    bool readRow(const LeafCell& c, Row& row, bool fromTree) {
         row.rowid = c.rowid;
-        if (!readPayload(c, payloadBuf)) return false;
+        if (!readPayload(c, payloadBuf, fromTree)) return false;
         return decodeRecord(payloadBuf.data(), payloadBuf.size(), row.values);
     }
 
@@ -586,6 +633,8 @@ struct Reader::Impl {
     struct Visitor {
         virtual ~Visitor() = default;
         virtual void damage() = 0;                       // a subtree or cells were skipped here
+        virtual void unreadable() { damage(); }          // a cell of a leaf could not be parsed
+        virtual void leaf(uint32_t /*cells*/) {}         // a leaf page taken, before its cells
         virtual void cell(const LeafCell& c) = 0;        // in tree order
     };
 
@@ -648,6 +697,7 @@ struct Reader::Impl {
                 prevIncl = false;
             }
             children.push_back({v.rightChild, prev, hi, prevIncl});
+            if (freePages.test(pgno)) freelistTrusted = false;
             visited.set(pgno);
             ++stats->pagesReached;
             if (bad) ++stats->pagesDamaged;
@@ -679,14 +729,16 @@ struct Reader::Impl {
             prev = cells[i].rowid;
             any = true;
         }
+        if (freePages.test(pgno)) freelistTrusted = false;
         visited.set(pgno);
         ++stats->pagesReached;
+        vis.leaf(v.ncells);
         bool damaged = false;
         for (uint32_t i = 0; i < v.ncells; ++i) {
             if (!ok[i]) {
                 damaged = true;
                 ++stats->rowsUnreadable;
-                vis.damage();
+                vis.unreadable();
                 continue;
             }
             vis.cell(cells[i]);
@@ -694,16 +746,17 @@ struct Reader::Impl {
         if (damaged) ++stats->pagesDamaged;
     }
 
-    // Table-leaf pages that no walk took (and that are not free pages).
+    // Table-leaf pages that no walk took: those off the freelist, or (free
+    // true) those on it.
     template <typename F>
-    void scanUnreached(F&& onPage) {
+    void scanUnreached(bool free, F&& onPage) {
         std::vector<uint8_t> buf;
         for (int64_t pg = 1; pg <= pages; ++pg) {
-            if (visited.test(pg) || freePages.test(pg) || overflow.test(pg)) continue;
+            if (visited.test(pg) || freePages.test(pg) != free || overflow.test(pg)) continue;
             if (!readPage(pg, buf)) continue;
             PageView v;
             if (!parseHeader(buf.data(), usable, static_cast<uint32_t>(pg), v) || v.type != 13) continue;
-            onPage(v);
+            onPage(v, free);
         }
     }
 
@@ -717,6 +770,16 @@ Reader::Reader(const std::filesystem::path& file) : impl_(std::make_unique<Impl>
     impl_->stats = &stats_;
     impl_->open(file);
     stats_.pages = impl_->pages;
+    stats_.freelistTrusted = impl_->freelistTrusted;
+    stats_.pageSizeFromHeader = impl_->pageSizeFromHeader;
+}
+
+Reader::Reader(Borrowed file) : impl_(std::make_unique<Impl>()) {
+    impl_->stats = &stats_;
+    impl_->adopt(file.fd);
+    stats_.pages = impl_->pages;
+    stats_.freelistTrusted = impl_->freelistTrusted;
+    stats_.pageSizeFromHeader = impl_->pageSizeFromHeader;
 }
 
 Reader::~Reader() = default;
@@ -740,49 +803,86 @@ std::vector<SchemaEntry> Reader::schema() {
         const auto& v = row.values;
         out.push_back({v[0].bytes, v[1].bytes, v[2].bytes, v[3].i, v[4].kind == Cell::Text ? v[4].bytes : std::string()});
     };
+    std::vector<SchemaEntry> copies;
+    auto addCopy = [&](const Row& row) {
+        if (!looksLikeCopyRow(row.values)) return;
+        const std::string& sql = row.values[0].bytes;
+        if (std::any_of(copies.begin(), copies.end(), [&](const SchemaEntry& e) { return e.sql == sql; })) return;
+        SchemaEntry e{"copy", "", "", 0, sql};
+        std::string kind;
+        describeCreate(sql, kind, e.name, e.tableName);
+        copies.push_back(std::move(e));
+    };
 
-    struct MasterVisitor : Impl::Visitor {
+    struct RowVisitor : Impl::Visitor {
         Impl& m;
         std::function<void(const Row&)> add;
         bool damaged = false;
         Row row;
-        MasterVisitor(Impl& im, std::function<void(const Row&)> f) : m(im), add(std::move(f)) {}
+        RowVisitor(Impl& im, std::function<void(const Row&)> f) : m(im), add(std::move(f)) {}
         void damage() override { damaged = true; }
         void cell(const LeafCell& c) override {
-            if (m.readRow(c, row)) add(row);
+            if (m.readRow(c, row, true)) add(row);
             else damaged = true;
         }
     } vis(m, addMaster);
     m.walk(1, vis);
 
+    // The engine's own copy of the statements, for a statement whose text in
+    // the schema is damaged.
+    for (const SchemaEntry& e : std::vector<SchemaEntry>(out)) {
+        if (e.type != "table" || !equalsNoCase(e.name, "velmora_schema") || e.rootPage < 2 || e.rootPage > m.pages ||
+            m.visited.test(e.rootPage))
+            continue;
+        RowVisitor copyVis(m, addCopy);
+        m.walk(e.rootPage, copyVis);
+    }
+
     if (vis.damaged || !m.headerOk) {
         // The schema tree is incomplete: look on every other page for rows
         // shaped like schema rows, and for the statements kept in velmora_schema.
-        std::vector<SchemaEntry> copies;
         Row row;
-        m.scanUnreached([&](const PageView& v) {
+        m.scanUnreached(false, [&](const PageView& v, bool) {
             for (uint32_t i = 0; i < v.ncells; ++i) {
                 LeafCell c;
-                if (!parseLeafCell(v, i, c) || !m.readRow(c, row)) continue;
-                if (looksLikeMasterRow(row.values)) {
-                    addMaster(row);
-                } else if (looksLikeCopyRow(row.values)) {
-                    const std::string& sql = row.values[0].bytes;
-                    if (std::any_of(copies.begin(), copies.end(), [&](const SchemaEntry& e) { return e.sql == sql; }))
-                        continue;
-                    SchemaEntry e{"copy", "", "", 0, sql};
-                    std::string kind;
-                    describeCreate(sql, kind, e.name, e.tableName);
-                    copies.push_back(std::move(e));
-                }
+                if (!parseLeafCell(v, i, c) || !m.readRow(c, row, false)) continue;
+                if (looksLikeMasterRow(row.values)) addMaster(row);
+                else addCopy(row);
             }
         });
-        out.insert(out.end(), copies.begin(), copies.end());
     }
+    out.insert(out.end(), copies.begin(), copies.end());
     m.resetPass();
     stats_ = saved;
     m.schemaCache = out;
     return out;
+}
+
+std::optional<int64_t> Reader::indexEntries(int64_t rootPage) {
+    Impl& m = *impl_;
+    if (rootPage < 1 || rootPage > m.pages) return std::nullopt;
+    Bitmap seen;
+    seen.reset(m.pages + 1);
+    int64_t count = 0;
+    std::vector<std::pair<uint32_t, int>> stack{{static_cast<uint32_t>(rootPage), 0}};
+    std::vector<uint8_t> buf;
+    while (!stack.empty()) {
+        auto [pg, depth] = stack.back();
+        stack.pop_back();
+        if (pg < 1 || pg > m.pages || depth > kMaxDepth || seen.test(pg)) return std::nullopt;
+        seen.set(pg);
+        PageView v;
+        if (!m.readPage(pg, buf) || !parseHeader(buf.data(), m.usable, pg, v) || (v.type != 2 && v.type != 10))
+            return std::nullopt;
+        count += v.ncells;  // interior cells of an index are entries too
+        for (uint32_t i = 0; i < v.ncells; ++i) {
+            uint32_t off = v.cellOffset(i);
+            if (off == 0) return std::nullopt;
+            if (v.type == 2) stack.push_back({get32(buf.data() + off), depth + 1});
+        }
+        if (v.type == 2) stack.push_back({v.rightChild, depth + 1});
+    }
+    return count;
 }
 
 void Reader::collect(const std::vector<TableTarget>& targets,
@@ -792,30 +892,50 @@ void Reader::collect(const std::vector<TableTarget>& targets,
     m.resetPass();
     stats_ = Stats{};
     stats_.pages = m.pages;
+    stats_.pageSizeFromHeader = m.pageSizeFromHeader;
+    targetStats_.assign(targets.size(), TargetStats{});
 
     struct TargetState {
         Coverage cover;
+        RangeSet asideRows;  // rowids already counted as set aside
         bool damaged = false;
     };
     std::vector<TargetState> state(targets.size());
+    const std::function<void(size_t, const Row&)> deliver = [&](size_t t, const Row& row) {
+        ++targetStats_[t].rowsDelivered;
+        sink(t, row);
+    };
 
     struct TreeVisitor : Impl::Visitor {
         Impl& m;
         const TableTarget& target;
         TargetState& st;
+        TargetStats& ts;
         size_t index;
         const std::function<void(size_t, const Row&)>& sink;
         Row row;
-        TreeVisitor(Impl& im, const TableTarget& t, TargetState& s, size_t i, const std::function<void(size_t, const Row&)>& f)
-            : m(im), target(t), st(s), index(i), sink(f) {}
+        TreeVisitor(Impl& im, const TableTarget& t, TargetState& s, TargetStats& tst, size_t i,
+                    const std::function<void(size_t, const Row&)>& f)
+            : m(im), target(t), st(s), ts(tst), index(i), sink(f) {}
         void damage() override {
             st.cover.close();
             st.damaged = true;
+            ++ts.damagedPages;
+        }
+        void unreadable() override {
+            st.cover.close();
+            st.damaged = true;
+            ++ts.rowsUnreadable;
+        }
+        void leaf(uint32_t cells) override {
+            ++ts.leafPages;
+            ts.leafRows += cells;
         }
         void cell(const LeafCell& c) override {
             if (st.cover.contains(c.rowid)) return;
-            if (!m.readRow(c, row) || (target.columnCount > 0 && row.values.size() > size_t(target.columnCount))) {
+            if (!m.readRow(c, row, true) || (target.columnCount > 0 && row.values.size() > size_t(target.columnCount))) {
                 ++m.stats->rowsUnreadable;
+                ++ts.rowsUnreadable;
                 st.cover.close();  // the rowid stays open for an intact copy elsewhere
                 return;
             }
@@ -825,7 +945,7 @@ void Reader::collect(const std::vector<TableTarget>& targets,
         }
     };
     for (size_t t = 0; t < targets.size(); ++t) {
-        TreeVisitor vis(m, targets[t], state[t], t, sink);
+        TreeVisitor vis(m, targets[t], state[t], targetStats_[t], t, deliver);
         m.walk(targets[t].rootPage, vis);
         state[t].cover.close();
     }
@@ -865,7 +985,9 @@ void Reader::collect(const std::vector<TableTarget>& targets,
     }
 
     // Orphan leaves: all records on one leaf belong to one table, so the page
-    // goes to one target, chosen by its longest record.
+    // goes to one target, chosen by its longest record. Pages off the
+    // freelist first, so that a row a free page holds as well is not counted
+    // as set aside.
     size_t copyTarget = targets.size();
     for (size_t t = 0; t < targets.size(); ++t)
         if (equalsNoCase(targets[t].name, "velmora_schema")) {
@@ -873,13 +995,13 @@ void Reader::collect(const std::vector<TableTarget>& targets,
             break;
         }
     std::vector<Row> rows;
-    m.scanUnreached([&](const PageView& v) {
+    auto orphan = [&](const PageView& v, bool free) {
         rows.clear();
         for (uint32_t i = 0; i < v.ncells; ++i) {
             LeafCell c;
             Row row;
-            if (!parseLeafCell(v, i, c) || !m.readRow(c, row)) {
-                ++stats_.rowsUnreadable;
+            if (!parseLeafCell(v, i, c) || !m.readRow(c, row, false)) {
+                if (!free) ++stats_.rowsUnreadable;
                 continue;
             }
             rows.push_back(std::move(row));
@@ -909,9 +1031,21 @@ void Reader::collect(const std::vector<TableTarget>& targets,
             if (best) chosen = best->target;
         }
         if (chosen >= targets.size()) return;
-        ++stats_.orphanLeafPages;
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.rowid < b.rowid; });
         Coverage& cover = state[chosen].cover;
+        if (free) {
+            // Deleted rows must not come back, and a row on a listed page
+            // cannot be told from a deleted one: it is only counted.
+            RangeSet& aside = state[chosen].asideRows;
+            for (const Row& r : rows) {
+                if (cover.contains(r.rowid) || aside.contains(r.rowid)) continue;
+                aside.add(r.rowid, r.rowid);
+                ++stats_.rowsSetAside;
+                ++targetStats_[chosen].rowsSetAside;
+            }
+            return;
+        }
+        ++stats_.orphanLeafPages;
         bool have = false;
         int64_t lo = 0, hi = 0, last = 0;
         for (const Row& r : rows) {
@@ -920,10 +1054,14 @@ void Reader::collect(const std::vector<TableTarget>& targets,
             hi = last = r.rowid;
             have = true;
             ++stats_.rowsFromOrphans;
-            sink(chosen, r);
+            ++targetStats_[chosen].rowsFromOrphans;
+            deliver(chosen, r);
         }
         if (have) cover.closed.add(lo, hi);
-    });
+    };
+    m.scanUnreached(false, orphan);
+    m.scanUnreached(true, orphan);
+    stats_.freelistTrusted = m.freelistTrusted;
 }
 
 }  // namespace platform::salvage
