@@ -20,11 +20,22 @@ namespace fs = std::filesystem;
 namespace platform {
 
 namespace {
-std::string tempName(const fs::path& target) {
+// A new file beside `target` for its next content, opened for writing. The
+// name carries the process id, so that processes forked from one parent
+// (whose random state is the same) do not pick the same names.
+int openTemp(const fs::path& target, fs::path& tmp, const std::string& shown, mode_t mode) {
     static std::mt19937_64 rng{std::random_device{}()};
-    char buf[32];
-    std::snprintf(buf, sizeof buf, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
-    return "." + target.filename().string() + buf;
+    for (int attempt = 0;; ++attempt) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, ".%ld-%016llx.tmp", static_cast<long>(::getpid()),
+                      static_cast<unsigned long long>(rng()));
+        tmp = target.parent_path() / ("." + target.filename().string() + buf);
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST || attempt == 8) {
+            if (fd < 0) throw fromErrno(errno, shown);
+            return fd;
+        }
+    }
 }
 
 void writeAll(int fd, std::string_view bytes, const std::string& shown) {
@@ -77,9 +88,8 @@ void syncDirectory(const fs::path& dir) {
 
 void atomicWriteFile(const fs::path& target, std::string_view bytes, const std::string& shown) {
     fs::path dir = target.parent_path();
-    fs::path tmp = dir / tempName(target);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) throw fromErrno(errno, shown);
+    fs::path tmp;
+    int fd = openTemp(target, tmp, shown, 0666);
     try {
         keepMode(fd, target);
         writeAll(fd, bytes, shown);
@@ -101,9 +111,8 @@ void atomicWriteFile(const fs::path& target, std::string_view bytes, const std::
 void atomicCopyFromDescriptor(int from, const fs::path& to, unsigned mode, const std::string& shownFrom,
                               const std::string& shownTo) {
     fs::path dir = to.parent_path();
-    fs::path tmp = dir / tempName(to);
-    int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) throw fromErrno(errno, shownTo);
+    fs::path tmp;
+    int out = openTemp(to, tmp, shownTo, 0600);  // opened up to `mode` below, never wider first
     try {
         if (::fchmod(out, mode & 07777) != 0) throw fromErrno(errno, shownTo);
         std::vector<char> buf(1 << 16);

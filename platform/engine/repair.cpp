@@ -249,6 +249,9 @@ RepairReport repairInPlace(const fs::path& host, const std::string& shown, const
 
     RepairReport rep;
     Temp tmp{tempPathFor(host)};
+    // What a repair that was stopped may have left is removed first.
+    ::unlink(tmp.path.c_str());
+    ::unlink((tmp.path.string() + "-journal").c_str());
     StagedOriginal staged{tmp.path.string() + ".original"};
     ::unlink(staged.base.c_str());
     for (const char* s : kSideSuffixes) ::unlink((staged.base.string() + s).c_str());
