@@ -455,6 +455,34 @@ TEST_F(RepairDamage, StoppedAtEachStepOrKilledAtAnyMomentLosesNothing) {
     EXPECT_GE(killedMidway, 6);
 }
 
+// A database reached through a link inside the data directory is repaired
+// where it lies, and the link stays a link; one leading out is refused.
+TEST_F(RepairDamage, ALinkedDatabaseIsRepairedWhereItLies) {
+    build(3000);
+    Before b = snapshot();
+    fs::rename(file(), dir / "store1.mdb");
+    fs::create_symlink("store1.mdb", file());
+    auto leaves = pagesOf(dir / "store1.mdb", "Table1");
+    std::erase_if(leaves, [](const PageInfo& p) { return p.type != "leaf"; });
+    overwritePage(dir / "store1.mdb", leaves[4].page, 5);
+    RepairReport rep = engine->repair("M:\\cusfile.mdb");
+    EXPECT_TRUE(rep.damaged);
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(0u, rep.keptOriginal.rfind("M:\\store1.damaged-", 0)) << rep.keptOriginal;
+    EXPECT_EQ(static_cast<long long>(b.table1.size()) - leaves[4].cells,
+              static_cast<long long>(dump(dir / "store1.mdb", "Table1").size()));
+    EXPECT_FALSE(engine->repair("M:\\cusfile.mdb").damaged);
+
+    TempDir elsewhere;
+    fs::rename(dir / "store1.mdb", elsewhere / "store1.mdb");
+    fs::remove(file());
+    fs::create_symlink(elsewhere / "store1.mdb", file());
+    std::string bytes = readBytes(elsewhere / "store1.mdb");
+    EXPECT_FAILURE(64, engine->repair("M:\\cusfile.mdb"));
+    EXPECT_EQ(bytes, readBytes(elsewhere / "store1.mdb"));
+    EXPECT_TRUE(fs::is_symlink(file()));
+}
+
 // The engine's check is the repair's: a sound file has no findings, a file
 // whose index disagrees with its rows has.
 TEST_F(RepairDamage, TheCheckFindsWhatTheRepairFinds) {
