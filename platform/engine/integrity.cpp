@@ -1,5 +1,7 @@
 #include "platform/engine/integrity.h"
 
+#include <algorithm>
+
 #include "platform/engine/sqlite_util.h"
 
 namespace platform::integrity {
@@ -8,8 +10,14 @@ std::vector<std::string> findings(sqlite3* db, int limit) {
     std::vector<std::string> out;
     sq::Stmt s(db, "PRAGMA integrity_check(" + std::to_string(limit) + ")");
     while (s.step()) {
-        std::string line = s.colText(0);
-        if (line != "ok") out.push_back(line);
+        // One row may hold several findings, one a line, after a heading.
+        std::string text = s.colText(0);
+        for (size_t at = 0; at <= text.size();) {
+            size_t end = std::min(text.find('\n', at), text.size());
+            std::string line = text.substr(at, end - at);
+            if (!line.empty() && line != "ok" && line.rfind("*** ", 0) != 0) out.push_back(line);
+            at = end + 1;
+        }
     }
     return out;
 }

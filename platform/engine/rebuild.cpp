@@ -369,6 +369,18 @@ void buildFromSalvage(salvage::Reader& reader, std::vector<SchemaRow> master, sq
     rep.pages = st.pages;
     rep.pagesDamaged = st.pagesDamaged;
     rep.rowsSetAside = st.rowsSetAside;
+    // Rows per leaf over every leaf read, for pages whose table is unknown.
+    long long leafRows = 0, leaves = 0;
+    for (size_t ti = 0; ti < userTargets; ++ti) {
+        leafRows += per[ti].leafRows;
+        leaves += per[ti].leafPages;
+    }
+    if (st.orphanLeafPages) {
+        leafRows += st.rowsFromOrphans;
+        leaves += st.orphanLeafPages;
+    }
+    const double overallPerLeaf = leaves ? double(leafRows) / double(leaves) : 0.0;
+    bool walkedBlind = false;  // a table whose tree could not be entered at all
     for (size_t ti = 0; ti < userTargets; ++ti) {
         const TableBuild& t = tables[targetTable[ti]];
         const salvage::TargetStats& ts = per[ti];
@@ -380,12 +392,19 @@ void buildFromSalvage(salvage::Reader& reader, std::vector<SchemaRow> master, sq
         if (counted) {
             lost = std::max<long long>(0, *counted - t.inserted - ts.rowsSetAside);
         } else {
-            double perLeaf = ts.leafPages ? double(ts.leafRows) / double(ts.leafPages) : 0.0;
+            double perLeaf = ts.leafPages ? double(ts.leafRows) / double(ts.leafPages) : overallPerLeaf;
             long long priced = static_cast<long long>(double(ts.damagedPages) * perLeaf + 0.5);
             lost = ts.rowsUnreadable + t.refused + std::max<long long>(0, priced - ts.rowsFromOrphans);
             if (ts.damagedPages || ts.rowsUnreadable) rep.rowsNotRecoveredEstimated = true;
+            walkedBlind = walkedBlind || ts.leafPages == 0;
         }
         rep.rowsNotRecovered += lost;
+    }
+    // Without a tree to place them, the pages that are nothing any more are
+    // priced at the rows of a leaf each.
+    if (walkedBlind && st.pagesUnidentified) {
+        rep.rowsNotRecovered += static_cast<long long>(double(st.pagesUnidentified) * overallPerLeaf + 0.5);
+        rep.rowsNotRecoveredEstimated = true;
     }
 
     std::string figures = std::to_string(st.pagesDamaged) + " of " + plural(st.pages, "page", "pages") + " damaged; " +

@@ -78,6 +78,12 @@ public:
         char head[16] = {};
         return ::pread(fd_, head, sizeof head, 0) == 16 && std::memcmp(head, "SQLite format 3\0", 16) == 0;
     }
+    // The header's write version: above 2 the library takes the file for one
+    // of a later format that it may read but not write.
+    bool writableByLibrary() const {
+        unsigned char v = 0;
+        return ::pread(fd_, &v, 1, 18) != 1 || v <= 2;
+    }
     unsigned mode() const {
         struct stat st {};
         return ::fstat(fd_, &st) == 0 ? st.st_mode & 07777 : 0600;
@@ -268,7 +274,10 @@ RepairReport repairInPlace(const fs::path& host, const std::string& shown, const
         sq::exec(conn.db, "COMMIT");
         sq::exec(conn.db, "PRAGMA synchronous=FULL; PRAGMA cache_size=-4096");
     } catch (const sq::SqlError& e) {
-        if (!integrity::isDamage(e.code)) throw repairFailure(e, shown);
+        // A damaged format number makes the library refuse to write the
+        // file: that is damage too (no program can write to it then).
+        bool refused = (e.code & 0xFF) == SQLITE_READONLY && !held.writableByLibrary();
+        if (!integrity::isDamage(e.code) && !refused) throw repairFailure(e, shown);
         sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
         locked = false;
         lockFinding = "the library cannot open the file: " + e.message;
@@ -409,6 +418,9 @@ RepairReport repairInPlace(const fs::path& host, const std::string& shown, const
                 if (!present(side)) continue;
                 if (::rename(side.c_str(), (kept.string() + s).c_str()) != 0) throw fromErrno(errno, shown);
                 rep.keptWith.push_back(shownBeside(shown, kept.string() + s));
+                if (std::strcmp(s, "-wal") == 0)
+                    rep.notes.push_back("Its write-ahead log could not be taken in (the library cannot open the "
+                                        "file); changes committed only there are kept with the original.");
             }
             syncDirectory(host.parent_path());
             step(hook, "kept");

@@ -494,10 +494,16 @@ struct Reader::Impl {
                 // A legal size is still checked against the pages: a damaged
                 // field holding another legal size would misread every page.
                 uint32_t best = detectPageSize();
-                if (best == ps || pageFit(best) <= pageFit(ps)) {
+                if (best == ps || pageFit(best, 0) <= pageFit(ps, 0)) {
                     headerOk = true;
                     pageSize = ps;
+                    // The same for the reserved space: a real one leaves every
+                    // page parsing as it does without it.
                     reserved = h[20];
+                    if (reserved && pageFit(ps, reserved) < pageFit(ps, 0)) {
+                        reserved = 0;
+                        pageSizeFromHeader = false;
+                    }
                 } else {
                     pageSizeFromHeader = false;
                     pageSize = best;
@@ -518,14 +524,14 @@ struct Reader::Impl {
     // How many pages of size ps parse as b-tree pages with sound cell
     // pointers, over the same stretch of the file for every size so that the
     // counts compare.
-    int64_t pageFit(uint32_t ps) const {
+    int64_t pageFit(uint32_t ps, uint32_t reservedBytes) const {
         uint64_t span = std::min<uint64_t>(fileSize, kDetectBytes);
         int64_t count = 0;
         std::vector<uint8_t> buf(ps);
         for (uint64_t off = 0; off + ps <= span; off += ps) {
             if (!readAt(off, buf.data(), ps)) break;
             PageView v;
-            if (!parseHeader(buf.data(), ps, off == 0 ? 1 : 2, v) || v.ncells == 0) continue;
+            if (!parseHeader(buf.data(), ps - reservedBytes, off == 0 ? 1 : 2, v) || v.ncells == 0) continue;
             bool ok = true;
             for (uint32_t i = 0; i < v.ncells && ok; ++i) ok = v.cellOffset(i) != 0;
             if (ok) ++count;
@@ -538,7 +544,7 @@ struct Reader::Impl {
         int64_t best = 0;
         uint32_t bestSize = 4096;
         for (uint32_t ps = 512; ps <= 65536; ps *= 2) {
-            int64_t count = pageFit(ps);
+            int64_t count = pageFit(ps, 0);
             if (count > best) {
                 best = count;
                 bestSize = ps;
@@ -1062,6 +1068,13 @@ void Reader::collect(const std::vector<TableTarget>& targets,
     m.scanUnreached(false, orphan);
     m.scanUnreached(true, orphan);
     stats_.freelistTrusted = m.freelistTrusted;
+    // Pages that are nothing any more: what they held is lost, whatever it was.
+    std::vector<uint8_t> buf;
+    for (int64_t pg = 1; pg <= m.pages; ++pg) {
+        if (m.visited.test(pg) || m.freePages.test(pg) || m.overflow.test(pg) || !m.readPage(pg, buf)) continue;
+        PageView v;
+        if (!parseHeader(buf.data(), m.usable, static_cast<uint32_t>(pg), v)) ++stats_.pagesUnidentified;
+    }
 }
 
 }  // namespace platform::salvage

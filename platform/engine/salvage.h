@@ -60,7 +60,8 @@ struct Stats {
     int64_t rowsUnreadable = 0;    // cells seen whose record or overflow chain could not be read completely
     int64_t rowsSetAside = 0;      // rows found only on pages the freelist lists as free (not delivered)
     bool freelistTrusted = true;   // false: the freelist is malformed or lists pages a tree uses
-    bool pageSizeFromHeader = true;  // false: the header's page size did not fit the pages
+    bool pageSizeFromHeader = true;  // false: the header's page size or reserved space did not fit the pages
+    int64_t pagesUnidentified = 0; // pages no walk reached that are neither b-tree, overflow nor free pages
 };
 
 // What collect found for one target.

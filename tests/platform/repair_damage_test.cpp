@@ -455,6 +455,53 @@ TEST_F(RepairDamage, StoppedAtEachStepOrKilledAtAnyMomentLosesNothing) {
     EXPECT_GE(killedMidway, 6);
 }
 
+// Random damage to the header, to page headers and to whole pages: the
+// repair never stops, its result always passes the library's check, no row
+// it keeps is other than it was (bytes inside a record's values aside, which
+// no check can tell from real values), and what it does not keep is counted.
+TEST_F(RepairDamage, RandomDamageIsAlwaysRepairedAndItsLossCounted) {
+    build(2500);
+    const std::string pristine = readBytes(file());
+    const auto original = dump(file(), "Table1");
+    const size_t pages = pristine.size() / 4096;
+    auto withoutNote = [](const std::string& row) {  // the long notes' overflow pages may be hit
+        size_t a = 0;
+        for (int i = 0; i < 4; ++i) a = row.find('|', a) + 1;
+        return row.substr(0, a) + row.substr(row.find('|', a));
+    };
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::mt19937 rng(round);
+        std::string bytes = pristine;
+        const int kind = round % 3;  // 0 the file header, 1 page headers, 2 whole pages
+        for (int k = 0, n = 1 + rng() % 6; k < n; ++k) {
+            size_t page = rng() % pages;
+            if (kind == 0) bytes[rng() % 100] = static_cast<char>(rng());
+            else if (kind == 1) bytes[page * 4096 + rng() % 12] = static_cast<char>(rng());
+            else
+                for (size_t z = 0; z < 4096; ++z) bytes[page * 4096 + z] = static_cast<char>(rng());
+        }
+        for (auto& n : listDir(dir.path()))
+            if (n.find("damaged") != std::string::npos) fs::remove(dir / n);
+        writeBytes(file(), bytes);
+        RepairReport rep;
+        ASSERT_NO_THROW(rep = engine->repair("M:\\cusfile.mdb"));
+        {
+            Raw r(file(), SQLITE_OPEN_READONLY);
+            ASSERT_EQ(std::vector<std::string>{"Tok|"}, r.rows("PRAGMA integrity_check"));
+        }
+        auto got = dump(file(), "Table1");
+        for (auto& [id, text] : got) {
+            ASSERT_TRUE(original.count(id)) << "row " << id << " was never there";
+            if (kind != 1) ASSERT_EQ(withoutNote(original.at(id)), withoutNote(text));
+        }
+        if (!rep.damaged) EXPECT_EQ(original.size(), got.size());
+        EXPECT_GE(static_cast<long long>(got.size()) + rep.rowsNotRecovered + rep.rowsSetAside,
+                  static_cast<long long>(original.size()))
+            << rep.notes.front();
+    }
+}
+
 // A database reached through a link inside the data directory is repaired
 // where it lies, and the link stays a link; one leading out is refused.
 TEST_F(RepairDamage, ALinkedDatabaseIsRepairedWhereItLies) {
