@@ -93,6 +93,23 @@ private:
     int fd_ = -1;
 };
 
+// A write-ahead log opened for reading, when there is one.
+class HeldLog {
+public:
+    explicit HeldLog(const fs::path& p) {
+        if (!p.empty()) fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    ~HeldLog() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HeldLog(const HeldLog&) = delete;
+    HeldLog& operator=(const HeldLog&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
 // Whether another process holds any lock on the file (a live write-ahead log
 // user holds its shared-memory file's locks for as long as it is connected).
 bool lockedElsewhere(const fs::path& p) {
@@ -352,9 +369,16 @@ RepairReport repairInPlace(const fs::path& host, const std::string& shown, const
                     master.clear();
                 }
             }
-            salvage::Reader reader(salvage::Reader::Borrowed{held.fd()});
+            // A log the library could not take in (it cannot open the file)
+            // is read by the salvage itself.
+            HeldLog log(locked ? fs::path() : fs::path(host.string() + "-wal"));
+            salvage::Reader reader(salvage::Reader::Borrowed{held.fd(), log.fd()});
             out.db = openBuild(tmp.path, shown);
             buildFromSalvage(reader, std::move(master), out.db, shown, rep);
+            if (reader.logPagesTakenIn()) {
+                rep.logTakenIn = true;
+                rep.notes.push_back("The committed changes in its write-ahead log were taken in.");
+            }
             step(hook, "salvaged");
             std::vector<std::string> left = integrity::findings(out.db, 5);
             if (!left.empty())
@@ -418,9 +442,9 @@ RepairReport repairInPlace(const fs::path& host, const std::string& shown, const
                 if (!present(side)) continue;
                 if (::rename(side.c_str(), (kept.string() + s).c_str()) != 0) throw fromErrno(errno, shown);
                 rep.keptWith.push_back(shownBeside(shown, kept.string() + s));
-                if (std::strcmp(s, "-wal") == 0)
-                    rep.notes.push_back("Its write-ahead log could not be taken in (the library cannot open the "
-                                        "file); changes committed only there are kept with the original.");
+                if (std::strcmp(s, "-wal") == 0 && !rep.logTakenIn)
+                    rep.notes.push_back("Its write-ahead log holds no committed change that could be read; it is "
+                                        "kept with the original.");
             }
             syncDirectory(host.parent_path());
             step(hook, "kept");

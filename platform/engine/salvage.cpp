@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -445,6 +446,12 @@ struct Reader::Impl {
     uint32_t chainId = 0;
     std::optional<std::vector<SchemaEntry>> schemaCache;
     Stats* stats = nullptr;
+    // A write-ahead log left beside the file: the latest committed frame of
+    // each page, read in place of the file's page.
+    int logFd = -1;
+    uint32_t logPageSize = 0;
+    int64_t logDbPages = 0;
+    std::map<uint32_t, uint64_t> logPages;  // page -> offset of its data in the log
 
     ~Impl() {
         if (fd >= 0 && ownsFd) ::close(fd);
@@ -465,7 +472,61 @@ struct Reader::Impl {
     bool readPage(int64_t pgno, std::vector<uint8_t>& buf) const {
         if (pgno < 1 || pgno > pages) return false;
         buf.resize(pageSize);
+        if (auto it = logPages.find(static_cast<uint32_t>(pgno)); it != logPages.end() && logPageSize == pageSize)
+            return ::pread(logFd, buf.data(), pageSize, static_cast<off_t>(it->second)) == ssize_t(pageSize);
         return readAt(uint64_t(pgno - 1) * pageSize, buf.data(), pageSize);
+    }
+
+    // The committed frames of a write-ahead log: frames whose salts match the
+    // log's header and whose running checksum holds, up to the last frame
+    // that ends a transaction. Anything after is an unfinished transaction.
+    void readLog() {
+        struct stat st {};
+        if (::fstat(logFd, &st) != 0) return;
+        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        uint8_t h[32];
+        if (size < 32 || ::pread(logFd, h, 32, 0) != 32) return;
+        uint32_t magic = get32(h);
+        if (magic != 0x377f0682 && magic != 0x377f0683) return;
+        const bool bigEndianWords = magic & 1;
+        uint32_t ps = get32(h + 8);
+        if (ps < 512 || ps > 65536 || (ps & (ps - 1))) return;
+        auto checksum = [&](const uint8_t* a, size_t n, uint32_t& s1, uint32_t& s2) {
+            for (size_t i = 0; i + 8 <= n; i += 8) {
+                uint32_t x0, x1;
+                if (bigEndianWords) {
+                    x0 = get32(a + i);
+                    x1 = get32(a + i + 4);
+                } else {
+                    x0 = uint32_t(a[i]) | uint32_t(a[i + 1]) << 8 | uint32_t(a[i + 2]) << 16 | uint32_t(a[i + 3]) << 24;
+                    x1 = uint32_t(a[i + 4]) | uint32_t(a[i + 5]) << 8 | uint32_t(a[i + 6]) << 16 |
+                         uint32_t(a[i + 7]) << 24;
+                }
+                s1 += x0 + s2;
+                s2 += x1 + s1;
+            }
+        };
+        uint32_t s1 = 0, s2 = 0;
+        checksum(h, 24, s1, s2);
+        if (s1 != get32(h + 24) || s2 != get32(h + 28)) return;
+        std::map<uint32_t, uint64_t> pending;
+        std::vector<uint8_t> frame(24 + ps);
+        for (uint64_t off = 32; off + frame.size() <= size; off += frame.size()) {
+            if (::pread(logFd, frame.data(), frame.size(), static_cast<off_t>(off)) != ssize_t(frame.size())) break;
+            if (get32(frame.data() + 8) != get32(h + 16) || get32(frame.data() + 12) != get32(h + 20)) break;
+            checksum(frame.data(), 8, s1, s2);
+            checksum(frame.data() + 24, ps, s1, s2);
+            if (s1 != get32(frame.data() + 16) || s2 != get32(frame.data() + 20)) break;
+            uint32_t pgno = get32(frame.data());
+            if (pgno == 0) break;
+            pending[pgno] = off + 24;
+            if (uint32_t commit = get32(frame.data() + 4)) {
+                for (auto& [p, o] : pending) logPages[p] = o;
+                pending.clear();
+                logDbPages = commit;
+            }
+        }
+        if (!logPages.empty()) logPageSize = ps;
     }
 
     void open(const std::filesystem::path& file) {
@@ -474,9 +535,10 @@ struct Reader::Impl {
         init();
     }
 
-    void adopt(int borrowed) {
+    void adopt(int borrowed, int log) {
         fd = borrowed;
         ownsFd = false;
+        logFd = log;
         init();
     }
 
@@ -484,13 +546,25 @@ struct Reader::Impl {
         struct stat st {};
         if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category(), "salvage: cannot read the database file");
         fileSize = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+        if (logFd >= 0) readLog();
 
         uint8_t h[100] = {};
         uint32_t reserved = 0;
-        if (readAt(0, h, sizeof h) && std::memcmp(h, "SQLite format 3", 16) == 0) {
+        bool headerRead = readAt(0, h, sizeof h);
+        if (auto it = logPages.find(1); it != logPages.end())
+            headerRead = ::pread(logFd, h, sizeof h, static_cast<off_t>(it->second)) == ssize_t(sizeof h);
+        if (headerRead && std::memcmp(h, "SQLite format 3", 16) == 0) {
             uint32_t ps = get16(h + 16);
             if (ps == 1) ps = 65536;
-            if (ps >= 512 && ps <= 65536 && (ps & (ps - 1)) == 0 && ps - h[20] >= 480) {
+            if (logPageSize && ps != logPageSize) {
+                // The log's own page size holds for its pages.
+                pageSizeFromHeader = false;
+                pageSize = logPageSize;
+            } else if (logPageSize) {
+                headerOk = true;
+                pageSize = ps;
+                reserved = h[20];
+            } else if (ps >= 512 && ps <= 65536 && (ps & (ps - 1)) == 0 && ps - h[20] >= 480) {
                 // A legal size is still checked against the pages: a damaged
                 // field holding another legal size would misread every page.
                 uint32_t best = detectPageSize();
@@ -511,9 +585,10 @@ struct Reader::Impl {
             }
             if (h[56] >= 1 && h[56] <= 3) encoding = h[56];
         }
-        if (!headerOk && pageSizeFromHeader) pageSize = detectPageSize();
+        if (logPageSize) pageSize = logPageSize;
+        else if (!headerOk && pageSizeFromHeader) pageSize = detectPageSize();
         usable = pageSize - reserved;
-        pages = static_cast<int64_t>(std::min<uint64_t>(fileSize / pageSize, kMaxPages));
+        pages = static_cast<int64_t>(std::min<uint64_t>(logDbPages ? uint64_t(logDbPages) : fileSize / pageSize, kMaxPages));
         freePages.reset(pages + 1);
         visited.reset(pages + 1);
         overflow.reset(pages + 1);
@@ -782,7 +857,7 @@ Reader::Reader(const std::filesystem::path& file) : impl_(std::make_unique<Impl>
 
 Reader::Reader(Borrowed file) : impl_(std::make_unique<Impl>()) {
     impl_->stats = &stats_;
-    impl_->adopt(file.fd);
+    impl_->adopt(file.fd, file.logFd);
     stats_.pages = impl_->pages;
     stats_.freelistTrusted = impl_->freelistTrusted;
     stats_.pageSizeFromHeader = impl_->pageSizeFromHeader;
@@ -794,6 +869,7 @@ bool Reader::headerValid() const { return impl_->headerOk; }
 uint32_t Reader::pageSize() const { return impl_->pageSize; }
 int64_t Reader::pageCount() const { return impl_->pages; }
 int Reader::textEncoding() const { return impl_->encoding; }
+int64_t Reader::logPagesTakenIn() const { return static_cast<int64_t>(impl_->logPages.size()); }
 
 std::vector<SchemaEntry> Reader::schema() {
     if (impl_->schemaCache) return *impl_->schemaCache;

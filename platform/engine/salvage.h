@@ -81,9 +81,12 @@ public:
     // std::system_error when the file cannot be opened; garbage content never throws.
     explicit Reader(const std::filesystem::path& file);
     // Reads through a descriptor the caller keeps open and closes itself
-    // (closing any descriptor of a file drops the process's library locks on it).
+    // (closing any descriptor of a file drops the process's library locks on
+    // it). A write-ahead log left beside the file, when given, is read too:
+    // the pages of its committed transactions stand in for the file's.
     struct Borrowed {
         int fd;
+        int logFd = -1;
     };
     explicit Reader(Borrowed file);
     ~Reader();
@@ -95,6 +98,8 @@ public:
     int64_t pageCount() const;  // whole pages in the file
     // 1 UTF-8, 2 UTF-16le, 3 UTF-16be (from the header; 1 when the header is unreadable).
     int textEncoding() const;
+    // Pages the write-ahead log gave (0 without a log, or with none committed).
+    int64_t logPagesTakenIn() const;
 
     // The schema rows: from the tree at page 1, and the statements kept in
     // velmora_schema (type "copy", rootPage 0); when the tree at page 1 is

@@ -257,6 +257,45 @@ TEST_F(RepairDamage, ALeftWriteAheadLogIsTakenInAndNotLeftBehind) {
     }
 }
 
+// A log beside a file whose header is damaged, so that the library cannot
+// open the file to take the log in: the salvage reads the log's committed
+// transactions itself, and not the frames of one that never committed.
+TEST_F(RepairDamage, ALogBesideAFileTheLibraryCannotOpenIsReadByTheSalvage) {
+    build(3000);
+    Before b = snapshot();
+    ASSERT_EQ(0, runChild([&] {
+                  Raw r(file());
+                  r.exec("PRAGMA journal_mode=WAL");
+                  // Same-length changes of a column no index holds: the file
+                  // does not grow, so page 1 stays out of the log.
+                  r.exec("UPDATE Table1 SET note = 'short nots' WHERE note = 'short note' AND rowid <= 900");
+                  r.exec("PRAGMA cache_size=2");
+                  r.exec("BEGIN");
+                  r.exec("UPDATE Table1 SET note = 'short nozz' WHERE note = 'short note'");
+                  ::_exit(0);  // the second change never commits
+                  return 0;
+              }));
+    std::string head = pageBytes(file(), 1);
+    std::fill(head.begin(), head.begin() + 100, '\0');
+    putPage(file(), 1, head);
+    RepairReport rep = engine->repair("M:\\cusfile.mdb");
+    EXPECT_TRUE(rep.damaged);
+    EXPECT_TRUE(rep.logTakenIn);
+    auto rows = dump(file(), "Table1");
+    EXPECT_EQ(b.table1.size(), rows.size());
+    int committed = 0, uncommitted = 0, expected = 0;
+    for (auto& [id, text] : rows) {
+        committed += text.find("|Tshort nots|") != std::string::npos;
+        uncommitted += text.find("short nozz") != std::string::npos;
+    }
+    for (auto& [id, text] : b.table1) expected += id <= 900 && text.find("|Tshort note|") != std::string::npos;
+    EXPECT_EQ(expected, committed);
+    EXPECT_EQ(0, uncommitted);
+    for (const char* s : {"-wal", "-shm"}) EXPECT_FALSE(fs::exists(file().string() + s)) << s;
+    EXPECT_FALSE(engine->repair("M:\\cusfile.mdb").damaged);
+    EXPECT_EQ(rows, dump(file(), "Table1"));
+}
+
 // The header's page size, or the text of a table's definition, damaged: the
 // salvage does not believe them and finds every row.
 TEST_F(RepairDamage, DamagedHeaderFieldsAndSchemaTextDoNotMisleadTheSalvage) {
