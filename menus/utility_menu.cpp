@@ -119,7 +119,9 @@ void UtilityMenu::Command12_Click() {
             for (Control* ctl : list) ctl->setEnabled(true);
         }
     } restore{disabled};
-    accounts::ScanForBadData(program());
+    Control& line = c("Text1");
+    accounts::ScanForBadData(program(), {.show = [&line] { line.setVisible(true); },
+                                         .setText = [&line](const std::string& t) { line.setText(t); }});
 }
 
 void UtilityMenu::cmdexit_Click() {
