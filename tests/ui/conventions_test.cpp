@@ -97,7 +97,8 @@ TEST_F(ProgramFixture, MoneyToTextAndShowMoney) {
     ui::MoneyToText(p());
     EXPECT_EQ("-$1,234.57", shared().MoneyText);
     // A box limited to 15 characters is widened for a wider money text.
-    ui::Screen s(p(), ui::ScreenDef{"T"}, {{"txtmoney", ui::Kind::TextBox, 0, 0, 1335, 285, "", {}, 0, "", 15}});
+    ui::Screen s(p(), {.name = "T"},
+                 {{.name = "txtmoney", .kind = ui::Kind::TextBox, .width = 1335, .height = 285, .tab = 0, .maxLength = 15}});
     ui::ShowMoney(s.c("txtmoney"), 1234567890123.0);
     EXPECT_EQ("$1,234,567,890,123.00", s.c("txtmoney").text());
     ui::ShowMoney(s.c("txtmoney"), 5);
@@ -130,7 +131,9 @@ TEST_F(ProgramFixture, CheckDate) {
 
 TEST_F(ProgramFixture, PageSetUp) {
     int w = p().displayWidthTwips(), h = p().displayHeightTwips();
-    ui::Screen s(p(), ui::ScreenDef{"T"}, {{"cmdexit", ui::Kind::Button, 8160, 6600, 1335, 735, "&]  Exit", {}, 0}});
+    ui::Screen s(p(), {.name = "T"},
+                 {{.name = "cmdexit", .kind = ui::Kind::Button, .left = 8160, .top = 6600, .width = 1335, .height = 735,
+                   .text = "&]  Exit", .tab = 0}});
     ui::PageSetUp(s);
     EXPECT_EQ((w - 9600) / 2, s.left());
     EXPECT_EQ((h - 7200) / 2, s.top());
