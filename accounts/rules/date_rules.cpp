@@ -24,10 +24,10 @@ std::string NormalisedDate(const platform::Locale& locale, const std::string& te
 std::string TidyDateText(std::string_view value) {
     std::string v(value);
     if (characterCount(v) >= 9 && midCharacters(v, 9, 1) == " ")
-        v = leftCharacters(v, 8) + "0" + midCharacters(v, 10, characterCount(v));
-    auto cutDay = [&v](const char* day) { v = leftCharacters(v, 3) + day + rightCharacters(v, 5); };
-    if (leftCharacters(v, 2) == "02" && leading(midCharacters(v, 4, 2)) > 28) cutDay("28");
-    std::string m = leftCharacters(v, 2);
+        v = firstCharacters(v, 8) + "0" + midCharacters(v, 10, characterCount(v));
+    auto cutDay = [&v](const char* day) { v = firstCharacters(v, 3) + day + rightCharacters(v, 5); };
+    if (firstCharacters(v, 2) == "02" && leading(midCharacters(v, 4, 2)) > 28) cutDay("28");
+    std::string m = firstCharacters(v, 2);
     if ((m == "04" || m == "09" || m == "06" || m == "11") && leading(midCharacters(v, 4, 2)) > 30) cutDay("30");
     return v;
 }
@@ -35,7 +35,7 @@ std::string TidyDateText(std::string_view value) {
 bool HasBadDateForm(std::string_view v) {
     int n = characterCount(v);
     if (n < 5 || n > 10) return true;
-    double month = rounded(leading(leftCharacters(v, 2)));
+    double month = rounded(leading(firstCharacters(v, 2)));
     if (month < 1 || month > 12) return true;
     double day = rounded(leading(midCharacters(v, 4, 2)));
     if (day < 1 || day > 31) return true;

@@ -10,12 +10,10 @@ namespace accounts {
 // letters included); a letter without a single upper-case letter stays, so
 // nothing changes its number of characters.
 std::string upperCase(std::string_view s);
-// The first n characters of a text (all of it when it is shorter).
-std::string firstCharacters(std::string_view s, int n);
-
 // Left, Mid and Right on characters, as the platform counts them: a part out
 // of range gives what is there, or nothing. `start` of mid counts from 1.
-std::string leftCharacters(std::string_view s, int n);
+// The first n characters of a text (all of it when it is shorter).
+std::string firstCharacters(std::string_view s, int n);
 std::string midCharacters(std::string_view s, int start, int n);
 std::string rightCharacters(std::string_view s, int n);
 // The number of characters.
