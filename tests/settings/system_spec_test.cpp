@@ -334,7 +334,7 @@ TEST_P(Restore, OnlyTheUnreadableFileIsRestoredAndKept) {
     EXPECT_EQ(state_.spec.TxtNextSkuNumber, d.extraData ? a.TxtNextSkuNumber : 77);
     EXPECT_EQ(state_.filler, d.extraData ? 4 : 5);
     EXPECT_EQ(slurp(M() / (d.extraData ? "Wextradata.old" : "WSpec.old")),
-              slurp(drives_.resolve(d.extraData ? "M:\\WExtraData.Dat" : "M:\\WSPEC.DAT")));
+              slurp(drives_.map().resolve(d.extraData ? "M:\\WExtraData.Dat" : "M:\\WSPEC.DAT")));
     EXPECT_EQ(d.extraData ? wspecB : extraB, slurp(M() / (d.extraData ? "WSPEC.DAT" : "WExtraData.Dat")));
     ASSERT_EQ(1u, state_.restored.size());
     const auto& r = state_.restored[0];
@@ -344,7 +344,7 @@ TEST_P(Restore, OnlyTheUnreadableFileIsRestoredAndKept) {
         EXPECT_EQ("", r.keptAs);
     } else {
         EXPECT_EQ(0u, r.keptAs.rfind(r.file + ".damaged-", 0)) << r.keptAs;
-        EXPECT_EQ(damaged, slurp(drives_.resolve(r.keptAs)));
+        EXPECT_EQ(damaged, slurp(drives_.map().resolve(r.keptAs)));
     }
     EXPECT_EQ(files_->openCount(), 0u);
 }
@@ -399,7 +399,7 @@ TEST_F(SettingsFixture, FailuresNameTheFileThatFailed) {
 // load stops naming it, and the private file it leads to is not copied in.
 TEST_F(SettingsFixture, ABackupLinkedOutOfTheDataDirectoryIsNotFollowed) {
     saveSpec(fullSpec());
-    fs::path outside = root_ / "private.txt";
+    fs::path outside = drives_.root() / "private.txt";
     spit(outside, "someone's private notes\r\n");
     fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink(outside, M() / "WSpec.old");
@@ -467,7 +467,7 @@ TEST_F(SettingsFixture, UnreadableBackupsEndTheLoadWithoutLooping) {
 
     // The same for the second file, with a value out of range.
     saveSpec(fullSpec());
-    spit(M() / "WSpec.old", slurp(drives_.resolve("M:\\WSPEC.DAT")));
+    spit(M() / "WSpec.old", slurp(drives_.map().resolve("M:\\WSPEC.DAT")));
     auto l = lines(slurp(M() / "WExtraData.Dat"));
     l[72] = "70000";
     spit(M() / "Wextradata.old", join(l, l.size()));

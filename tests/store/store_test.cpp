@@ -14,10 +14,11 @@
 #include <set>
 #include <sstream>
 
-#include "accounts/customer_columns.h"
+#include "accounts/rules/customer_columns.h"
 #include "platform/dates.h"
 #include "platform/drives.h"
 #include "platform/engine/engine.h"
+#include "tests/support/temp_drives.h"
 
 namespace fs = std::filesystem;
 using platform::ColumnType;
@@ -35,12 +36,7 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using vtest::readBytes;
 
 struct Result {
     int status = -1;
@@ -50,22 +46,11 @@ struct Result {
 class StoreTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "velmora-store-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-        m_ = root_ / "M";
         fs::create_directories(root_ / "G");
-        fs::create_directories(root_ / "config");
         // The tool reads its drive map from the environment it inherits.
-        setenv("VELMORA_DRIVE_M", m_.c_str(), 1);
-        setenv("VELMORA_DRIVE_G", (root_ / "G").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        vtest::exportDrivesToChildren(root_);
     }
-    void TearDown() override {
-        engine_.reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    void TearDown() override { engine_.reset(); }
 
     Result run(const std::vector<std::string>& args) {
         std::string cmd = quote(std::string(VELMORA_BIN_DIR) + "/velmora-store");
@@ -74,8 +59,8 @@ protected:
         int rc = std::system(cmd.c_str());
         Result r;
         r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        r.out = slurp(root_ / "out");
-        r.err = slurp(root_ / "err");
+        r.out = readBytes(root_ / "out");
+        r.err = readBytes(root_ / "err");
         return r;
     }
 
@@ -95,7 +80,9 @@ protected:
         return "";
     }
 
-    fs::path root_, m_;
+    vtest::TempDir dir_;
+    const fs::path root_ = dir_.path();
+    const fs::path m_ = root_ / "M";
     platform::DriveMap drives_;
     platform::Locale locale_{"MM/dd/yyyy"};
     std::unique_ptr<platform::Engine> engine_;
@@ -133,11 +120,11 @@ TEST_F(StoreTool, CreateRefusesAnExistingStoreAndTouchesNothing) {
         rs->update();
         engine_.reset();
     }
-    std::string before = slurp(m_ / "cusfile.mdb");
+    std::string before = readBytes(m_ / "cusfile.mdb");
     Result again = run({"create"});
     EXPECT_NE(again.status, 0);
     EXPECT_NE(again.err.find("cusfile.mdb"), std::string::npos) << again.err;
-    EXPECT_EQ(slurp(m_ / "cusfile.mdb"), before);
+    EXPECT_EQ(readBytes(m_ / "cusfile.mdb"), before);
 
     // A directory holding only one of the twelve under another case, or the
     // journal a lost database left behind.
@@ -151,7 +138,7 @@ TEST_F(StoreTool, CreateRefusesAnExistingStoreAndTouchesNothing) {
         std::vector<std::string> left;
         for (auto& entry : fs::directory_iterator(other)) left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{leftover});
-        EXPECT_EQ(slurp(other / leftover), "whatever the store had here");
+        EXPECT_EQ(readBytes(other / leftover), "whatever the store had here");
     }
 }
 
