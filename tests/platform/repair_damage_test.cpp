@@ -101,8 +101,7 @@ TEST_P(LibraryWouldCopy, IsFoundSalvagedAndReported) {
 }
 
 long long changeIndexKeys(RepairFixture& t) {
-    auto pages = pagesOf(t.file(), "contract");
-    std::erase_if(pages, [](const PageInfo& p) { return p.type != "leaf"; });
+    auto pages = leavesOf(t.file(), "contract");
     long long page = pages[pages.size() / 2].page;
     std::string bytes = pageBytes(t.file(), page);
     auto cells = contractCells(bytes);
@@ -112,8 +111,7 @@ long long changeIndexKeys(RepairFixture& t) {
 }
 
 long long swapIndexRowIds(RepairFixture& t) {
-    auto pages = pagesOf(t.file(), "contract");
-    std::erase_if(pages, [](const PageInfo& p) { return p.type != "leaf"; });
+    auto pages = leavesOf(t.file(), "contract");
     for (size_t k = 0; k < pages.size(); k += 4) {
         std::string bytes = pageBytes(t.file(), pages[k].page);
         auto cells = contractCells(bytes);
@@ -129,8 +127,7 @@ long long swapIndexRowIds(RepairFixture& t) {
 }
 
 long long duplicateALeaf(RepairFixture& t) {
-    auto leaves = pagesOf(t.file(), "Table1");
-    std::erase_if(leaves, [](const PageInfo& p) { return p.type != "leaf"; });
+    auto leaves = leavesOf(t.file(), "Table1");
     const PageInfo& over = leaves[leaves.size() / 2 + 3];
     putPage(t.file(), over.page, pageBytes(t.file(), leaves[leaves.size() / 2].page));
     return over.cells;
@@ -138,23 +135,19 @@ long long duplicateALeaf(RepairFixture& t) {
 
 // A cell of a table leaf whose record no longer matches its stated size.
 long long badRecordSize(RepairFixture& t) {
-    auto leaves = pagesOf(t.file(), "Table1");
-    std::erase_if(leaves, [](const PageInfo& p) { return p.type != "leaf"; });
+    auto leaves = leavesOf(t.file(), "Table1");
     long long page = leaves[leaves.size() / 3].page;
     std::string bytes = pageBytes(t.file(), page);
     size_t at = cellOffsets(bytes, page)[3];
-    size_t start = at;
     varint(bytes, at);
     bytes[at - 1] = static_cast<char>(bytes[at - 1] + 1);  // the size's last byte
-    (void)start;
     putPage(t.file(), page, bytes);
     return 1;
 }
 
 // A record header whose first column type is a varint running off its end.
 long long badVarint(RepairFixture& t) {
-    auto leaves = pagesOf(t.file(), "Table1");
-    std::erase_if(leaves, [](const PageInfo& p) { return p.type != "leaf"; });
+    auto leaves = leavesOf(t.file(), "Table1");
     long long page = leaves[leaves.size() / 4].page;
     std::string bytes = pageBytes(t.file(), page);
     size_t at = cellOffsets(bytes, page)[2];
@@ -214,8 +207,7 @@ TEST_F(RepairDamage, AHotJournalIsRolledBackEvenWhenTheHeaderIsDamaged) {
 TEST_F(RepairDamage, ALeftWriteAheadLogIsTakenInAndNotLeftBehind) {
     build(3000);
     Before b = snapshot();
-    auto leaves = pagesOf(file(), "Table1");
-    std::erase_if(leaves, [](const PageInfo& p) { return p.type != "leaf"; });
+    auto leaves = leavesOf(file(), "Table1");
     for (bool damaged : {false, true}) {
         SCOPED_TRACE(damaged ? "damaged" : "sound");
         for (auto& n : listDir(dir.path()))
@@ -404,8 +396,7 @@ TEST_F(RepairDamage, RowsOnlyOnPagesListedAsFreeAreSetAsideAndReported) {
 // same rows as one that was never stopped.
 TEST_F(RepairDamage, StoppedAtEachStepOrKilledAtAnyMomentLosesNothing) {
     build(8000);
-    auto leaves = pagesOf(file(), "Table1");
-    std::erase_if(leaves, [](const PageInfo& p) { return p.type != "leaf"; });
+    auto leaves = leavesOf(file(), "Table1");
     const std::string sound = readBytes(file());
     for (size_t k = 5; k < leaves.size(); k += leaves.size() / 3) overwritePage(file(), leaves[k].page, 40 + k);
     const std::string damaged = readBytes(file());
@@ -469,25 +460,7 @@ TEST_F(RepairDamage, StoppedAtEachStepOrKilledAtAnyMomentLosesNothing) {
         writeBytes(file(), damaged);
         std::mt19937 rng(2000 + round);
         long long delay = std::uniform_int_distribution<long long>(0, took)(rng);
-        fflush(nullptr);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            auto eng = makeSqliteEngine(drives, locale);
-            try {
-                eng->repair("M:\\cusfile.mdb");
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(delay));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (WIFSIGNALED(status)) ++killedMidway;
-        else {
-            EXPECT_EQ(0, WEXITSTATUS(status));
-        }
+        if (killRepairAfter(delay)) ++killedMidway;
         expectFinally(reference, damaged);
     }
     std::cout << "  killed during the salvage in " << killedMidway << " of 12 rounds\n";
@@ -532,9 +505,13 @@ TEST_F(RepairDamage, RandomDamageIsAlwaysRepairedAndItsLossCounted) {
         auto got = dump(file(), "Table1");
         for (auto& [id, text] : got) {
             ASSERT_TRUE(original.count(id)) << "row " << id << " was never there";
-            if (kind != 1) ASSERT_EQ(withoutNote(original.at(id)), withoutNote(text));
+            if (kind != 1) {
+                ASSERT_EQ(withoutNote(original.at(id)), withoutNote(text));
+            }
         }
-        if (!rep.damaged) EXPECT_EQ(original.size(), got.size());
+        if (!rep.damaged) {
+            EXPECT_EQ(original.size(), got.size());
+        }
         EXPECT_GE(static_cast<long long>(got.size()) + rep.rowsNotRecovered + rep.rowsSetAside,
                   static_cast<long long>(original.size()))
             << rep.notes.front();
@@ -548,8 +525,7 @@ TEST_F(RepairDamage, ALinkedDatabaseIsRepairedWhereItLies) {
     Before b = snapshot();
     fs::rename(file(), dir / "store1.mdb");
     fs::create_symlink("store1.mdb", file());
-    auto leaves = pagesOf(dir / "store1.mdb", "Table1");
-    std::erase_if(leaves, [](const PageInfo& p) { return p.type != "leaf"; });
+    auto leaves = leavesOf(dir / "store1.mdb", "Table1");
     overwritePage(dir / "store1.mdb", leaves[4].page, 5);
     RepairReport rep = engine->repair("M:\\cusfile.mdb");
     EXPECT_TRUE(rep.damaged);

@@ -6,11 +6,13 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -113,6 +115,13 @@ inline std::vector<PageInfo> pagesOf(const fs::path& file, const std::string& na
         out.push_back(p);
     }
     return out;
+}
+
+// The leaf pages of a table or index, in page order.
+inline std::vector<PageInfo> leavesOf(const fs::path& file, const std::string& name) {
+    auto pages = pagesOf(file, name);
+    std::erase_if(pages, [](const PageInfo& p) { return p.type != "leaf"; });
+    return pages;
 }
 
 inline void overwritePage(const fs::path& file, long long page, uint32_t seed, bool zeros = false) {
@@ -241,6 +250,30 @@ public:
         b.def2 = db->tableDefinition("extra");
         b.bytes = readBytes(file());
         return b;
+    }
+
+    // A repair of the customer file in a child process killed after
+    // `delayMicros`; whether it was still running then.
+    bool killRepairAfter(long long delayMicros) {
+        fflush(nullptr);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            auto eng = makeSqliteEngine(drives, locale);
+            try {
+                eng->repair("M:\\cusfile.mdb");
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFSIGNALED(status)) {
+            EXPECT_EQ(0, WEXITSTATUS(status));
+        }
+        return WIFSIGNALED(status);
     }
 
     // The repaired file opens through the engine with Table1's definition

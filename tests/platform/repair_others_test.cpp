@@ -133,8 +133,7 @@ TEST_F(RepairWhileOpen, AProgramIdleDuringThePassKeepsWritingIntoTheRepairedFile
         SCOPED_TRACE(damaged ? "salvaged" : "sound");
         writeBytes(file(), b.bytes);
         if (damaged) {
-            auto leaves = pagesOf(file(), "Table1");
-            std::erase_if(leaves, [](const PageInfo& p) { return p.type != "leaf"; });
+            auto leaves = leavesOf(file(), "Table1");
             overwritePage(file(), leaves[leaves.size() / 2].page, 17);
         }
         OtherProgram other(file());

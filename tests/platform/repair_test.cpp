@@ -360,25 +360,7 @@ TEST_F(Repair, KilledAtRandomMomentsLeavesAnOpenableFileWithAllRows) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::mt19937 rng(1000 + round);
         long long delay = std::uniform_int_distribution<long long>(0, took * 13 / 10)(rng);
-        fflush(nullptr);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            auto eng = makeSqliteEngine(drives, locale);
-            try {
-                eng->repair("M:\\cusfile.mdb");
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(delay));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (WIFSIGNALED(status)) ++killedMidway;
-        else {
-            EXPECT_EQ(0, WEXITSTATUS(status));
-        }
+        if (killRepairAfter(delay)) ++killedMidway;
         // The file opens through the engine with every row.
         auto db = engine->open("M:\\cusfile.mdb");
         EXPECT_EQ(static_cast<long long>(b.table1.size()), db->openTable("table1")->recordCount());
