@@ -6,11 +6,12 @@
 
 namespace platform::integrity {
 
-std::vector<std::string> findings(sqlite3* db, int limit) {
-    std::vector<std::string> out;
-    sq::Stmt s(db, "PRAGMA integrity_check(" + std::to_string(limit) + ")");
+namespace {
+
+// The check's rows: one row may hold several findings, one a line, after a
+// heading.
+void readFindings(sq::Stmt& s, std::vector<std::string>& out) {
     while (s.step()) {
-        // One row may hold several findings, one a line, after a heading.
         std::string text = s.colText(0);
         for (size_t at = 0; at <= text.size();) {
             size_t end = std::min(text.find('\n', at), text.size());
@@ -18,6 +19,19 @@ std::vector<std::string> findings(sqlite3* db, int limit) {
             if (!line.empty() && line != "ok" && line.rfind("*** ", 0) != 0) out.push_back(line);
             at = end + 1;
         }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> findings(sqlite3* db, int limit) {
+    std::vector<std::string> out;
+    try {
+        sq::Stmt s(db, "PRAGMA integrity_check(" + std::to_string(limit) + ")");
+        readFindings(s, out);
+    } catch (const sq::SqlError& e) {
+        if (!isDamage(e.code)) throw;
+        out.push_back("the check stopped: " + e.message);
     }
     return out;
 }

@@ -11,7 +11,8 @@ namespace platform::integrity {
 // Runs the library's integrity check on the connection's main database: the
 // b-tree structure, the freelist, every index against its table's rows, and
 // the rows' records. Returns up to `limit` findings; empty means sound. A
-// check the library cannot finish (it stops at damage) throws sq::SqlError.
+// check the library stops at damage gives that as its finding; any other
+// failure (busy, out of memory) throws sq::SqlError.
 std::vector<std::string> findings(sqlite3* db, int limit);
 
 // Whether a library failure means the file is damaged (as opposed to busy,

@@ -330,7 +330,7 @@ RepairReport repairInPlace(const fs::path& host, const std::string& shown, const
             findings = integrity::findings(conn.db, kFindingsKept);
         } catch (const sq::SqlError& e) {
             if (!integrity::isDamage(e.code)) throw repairFailure(e, shown);
-            findings.push_back("the check stopped: " + e.message);
+            findings.push_back("the library stopped: " + e.message);
         }
     } else {
         findings.push_back(lockFinding);

@@ -1027,8 +1027,7 @@ public:
         try {
             found = integrity::findings(conn->db, 20);
         } catch (const sq::SqlError& e) {
-            if (!integrity::isDamage(e.code)) throw mapSqlError(e, conn->shown);
-            found.push_back("the check stopped: " + e.message);
+            throw mapSqlError(e, conn->shown);
         }
         db->close();
         return found;
