@@ -19,12 +19,14 @@ namespace platform {
 class DriveMap;
 class Locale;
 
-enum class ColumnType { Text, Memo, Byte, Integer, Long, Single, Double, Currency, DateTime, YesNo, Counter };
+// Binary holds bytes as they are (pictures, OLE objects): a blob, at most
+// `size` bytes when a size is given.
+enum class ColumnType { Text, Memo, Byte, Integer, Long, Single, Double, Currency, DateTime, YesNo, Counter, Binary };
 
 struct ColumnDef {
     std::string name;
     ColumnType type = ColumnType::Text;
-    int size = 0;          // characters, for Text (255 when 0)
+    int size = 0;          // characters, for Text (255 when 0); bytes, for Binary (no limit when 0)
     Value defaultValue;    // Null: no default
 };
 
@@ -91,7 +93,7 @@ public:
     virtual std::unique_ptr<Recordset> openTable(std::string_view name) = 0;
     // "ALTER TABLE name ADD COLUMN col type" (types: text (n), text, memo,
     // byte, integer, long, single, double, currency, date/datetime, yesno/bit,
-    // counter). Anything else: 3129 "Invalid SQL statement ...".
+    // counter, binary (n), longbinary). Anything else: 3129 "Invalid SQL statement ...".
     virtual void execute(std::string_view statement) = 0;
     virtual void createTable(const TableDef& def) = 0;
     virtual std::vector<std::string> tableNames() = 0;

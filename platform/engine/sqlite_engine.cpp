@@ -153,7 +153,7 @@ struct Cell {
     int type = SQLITE_NULL;
     long long i = 0;
     double d = 0;
-    std::string t;
+    std::string t;  // text, or the bytes of a blob
     bool operator==(const Cell&) const = default;
 };
 
@@ -164,6 +164,11 @@ Cell cellFrom(sqlite3_stmt* s, int col) {
         case SQLITE_INTEGER: c.i = sqlite3_column_int64(s, col); break;
         case SQLITE_FLOAT: c.d = sqlite3_column_double(s, col); break;
         case SQLITE_NULL: break;
+        case SQLITE_BLOB: {
+            const void* b = sqlite3_column_blob(s, col);
+            c.t.assign(b ? static_cast<const char*>(b) : "", static_cast<size_t>(sqlite3_column_bytes(s, col)));
+            break;
+        }
         default: {
             c.type = SQLITE_TEXT;
             const unsigned char* t = sqlite3_column_text(s, col);
@@ -179,6 +184,7 @@ void bindCell(sq::Stmt& s, int idx, const Cell& c) {
         case SQLITE_INTEGER: s.bindInt(idx, c.i); break;
         case SQLITE_FLOAT: s.bindDouble(idx, c.d); break;
         case SQLITE_TEXT: s.bindText(idx, c.t); break;
+        case SQLITE_BLOB: s.bindBlob(idx, c.t); break;
         default: s.bindNull(idx);
     }
 }
@@ -293,12 +299,35 @@ Cell toStorage(const ColumnDef& c, const Value& v, const Locale& loc) {
             } else out.i = v.toDouble() != 0 ? -1 : 0;
             return out;
         }
+        case ColumnType::Binary: {
+            if (v.kind() != Value::Kind::Binary) throw conversionError();
+            const std::string& b = v.bytes().data;
+            if (c.size > 0 && b.size() > static_cast<size_t>(c.size))
+                throw Failure(3163,
+                              "The field is too small to accept the amount of data you attempted to add. Try "
+                              "inserting or pasting less data.");
+            out.type = SQLITE_BLOB;
+            out.t = b;
+            return out;
+        }
     }
     return out;
 }
 
-Value fromStorage(const ColumnDef& c, const Cell& s, const Locale& loc) {
-    if (s.type == SQLITE_NULL) return Value();
+Value fromStorage(const ColumnDef& c, const Cell& stored, const Locale& loc) {
+    if (stored.type == SQLITE_NULL) return Value();
+    if (c.type == ColumnType::Binary) {
+        if (stored.type == SQLITE_BLOB || stored.type == SQLITE_TEXT)
+            return Value(Bytes{stored.t});
+    }
+    // Bytes in a column of another type read as the text they spell, as
+    // before binary columns existed.
+    Cell text;
+    if (stored.type == SQLITE_BLOB && c.type != ColumnType::Binary) {
+        text.type = SQLITE_TEXT;
+        text.t = stored.t;
+    }
+    const Cell& s = text.type == SQLITE_TEXT ? text : stored;
     double num = s.type == SQLITE_INTEGER ? static_cast<double>(s.i) : s.type == SQLITE_FLOAT ? s.d : 0;
     bool isNum = s.type != SQLITE_TEXT;
     switch (c.type) {
@@ -329,6 +358,8 @@ Value fromStorage(const ColumnDef& c, const Cell& s, const Locale& loc) {
         case ColumnType::YesNo:
             if (isNum) return Value(num != 0);
             return Value(s.t);
+        case ColumnType::Binary:  // a number stored by other means
+            return Value(s.type == SQLITE_INTEGER ? std::to_string(s.i) : numberText(s.d));
     }
     return Value();
 }
@@ -543,7 +574,10 @@ public:
         require();
         size_t i = columnIndex(column);
         if (mode_ == EditMode::None) throw Failure(3020, "Update or CancelUpdate without AddNew or Edit.");
-        if (def_.columns[i].type == ColumnType::Counter) throw Failure(3164, "Field can't be updated.");
+        // A new row may be given its counter value (a copy keeps its numbers);
+        // an existing row's never changes.
+        if (def_.columns[i].type == ColumnType::Counter && mode_ != EditMode::Add)
+            throw Failure(3164, "Field can't be updated.");
         buffer_[i] = toStorage(def_.columns[i], v, *conn_->locale);
         dirty_[i] = true;
     }
@@ -819,6 +853,16 @@ bool columnTypeFromWords(Tokens& tk, ColumnDef& c) {
     else if (w == "date" || w == "datetime" || w == "time") c.type = ColumnType::DateTime;
     else if (w == "yesno" || w == "bit" || w == "logical") c.type = ColumnType::YesNo;
     else if (w == "counter" || w == "autoincrement") c.type = ColumnType::Counter;
+    else if (w == "longbinary" || w == "oleobject" || w == "image") c.type = ColumnType::Binary;
+    else if (w == "binary" || w == "varbinary") {
+        c.type = ColumnType::Binary;
+        c.size = 255;
+        if (tk.take("(")) {
+            auto n = readNumber(tk.next());
+            if (!n || *n < 1 || *n > 255 || !tk.take(")")) return false;
+            c.size = static_cast<int>(*n);
+        }
+    }
     else return false;
     return true;
 }

@@ -138,6 +138,59 @@ TEST_F(EngineTest, MoneyStaysExactThroughTheFile) {
     EXPECT_EQ(Money::fromWhole(1), sum);
 }
 
+TEST_F(EngineTest, BinaryColumnsKeepBytesExactly) {
+    TableDef t;
+    t.name = "Pictures";
+    t.columns = {{"id", ColumnType::Counter, 0, {}},
+                 {"picture", ColumnType::Binary, 0, {}},
+                 {"tag", ColumnType::Binary, 4, {}}};
+    db->createTable(t);
+    auto pics = db->openTable("pictures");
+    // NUL, 0xFF and bytes that are no UTF-8 must come back unchanged.
+    std::string bytes("\x00\xff\xfe\x80GIF89a\x00\r\n", 13);
+    std::string big(300000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 256);
+    add(*pics, {{"id", Value(7)}, {"picture", Value(Bytes{bytes})}, {"tag", Value(Bytes{"\x01\x02"})}});
+    add(*pics, {{"picture", Value(Bytes{big})}, {"tag", Value(Bytes{})}});
+    pics->addNew();
+    EXPECT_FAILURE(3163, pics->setField("tag", Value(Bytes{"12345"})));
+    EXPECT_FAILURE(3421, pics->setField("picture", "text is not bytes"));
+    EXPECT_FAILURE(3421, pics->setField("picture", 5));
+    pics->cancelUpdate();
+    db->close();
+
+    db = engine->open("M:\\cusfile.mdb");
+    TableDef def = db->tableDefinition("Pictures");
+    EXPECT_EQ(ColumnType::Binary, def.column("picture")->type);
+    EXPECT_EQ(0, def.column("picture")->size);
+    EXPECT_EQ(ColumnType::Binary, def.column("tag")->type);
+    EXPECT_EQ(4, def.column("tag")->size);
+    pics = db->openTable("Pictures");
+    pics->moveFirst();
+    EXPECT_EQ(Value(7), pics->field("id"));  // a new row may be given its counter
+    EXPECT_EQ(Value(Bytes{bytes}), pics->field("picture"));
+    EXPECT_EQ(Value(Bytes{"\x01\x02"}), pics->field("tag"));
+    EXPECT_FAILURE(13, (void)pics->field("picture").toText());
+    pics->moveNext();
+    EXPECT_EQ(Value(8), pics->field("id"));
+    EXPECT_EQ(Value(Bytes{big}), pics->field("picture"));
+    EXPECT_EQ(Value(Bytes{}), pics->field("tag"));  // no bytes is a value, not Null
+    pics->edit();
+    EXPECT_FAILURE(3164, pics->setField("id", 9));  // an existing row's counter never changes
+    pics->cancelUpdate();
+    pics.reset();
+    rs.reset();
+    db->close();
+
+    // A repair carries the bytes over too.
+    engine->closeAll();
+    engine->repair("M:\\cusfile.mdb");
+    db = engine->open("M:\\cusfile.mdb");
+    pics = db->openTable("Pictures");
+    pics->moveLast();
+    EXPECT_EQ(Value(Bytes{big}), pics->field("picture"));
+}
+
 TEST_F(EngineTest, DefaultsForNewRowsAndNullVersusEmpty) {
     rs->addNew();
     EXPECT_EQ(EditMode::Add, rs->editMode());
@@ -470,6 +523,8 @@ TEST_F(EngineTest, AlterTableAddsColumnsOfEachType) {
         {"ALTER TABLE table1 add column dt2 date", "dt2", ColumnType::DateTime, 0},
         {"ALTER TABLE table1 add column y1 yesno", "y1", ColumnType::YesNo, 0},
         {"ALTER TABLE table1 add column [with blank] text (3);", "with blank", ColumnType::Text, 3},
+        {"ALTER TABLE table1 add column pic longbinary", "pic", ColumnType::Binary, 0},
+        {"ALTER TABLE table1 add column guid binary (16)", "guid", ColumnType::Binary, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -479,7 +534,7 @@ TEST_F(EngineTest, AlterTableAddsColumnsOfEachType) {
         ASSERT_TRUE(col);
         EXPECT_EQ(c.column, col->name);
         EXPECT_EQ(c.type, col->type);
-        if (c.type == ColumnType::Text) {
+        if (c.type == ColumnType::Text || c.type == ColumnType::Binary) {
             EXPECT_EQ(c.size, col->size);
         }
         EXPECT_TRUE(col->defaultValue.isNull());
