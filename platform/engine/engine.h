@@ -123,6 +123,11 @@ public:
     virtual std::shared_ptr<Database> open(const std::string& programPath) = 0;
     // Creates an empty database (3204 when the file exists).
     virtual std::shared_ptr<Database> create(const std::string& programPath) = 0;
+    // The same for a database one caller builds whole before anyone uses it
+    // (an import into a file that is put in place once complete): commits are
+    // not flushed to disk one by one. The caller syncs the file when it is
+    // complete; after a crash before that, the file is to be thrown away.
+    virtual std::shared_ptr<Database> createUnsynced(const std::string& programPath) = 0;
     // Brings the file back into a state the engine can open, in place.
     virtual RepairReport repair(const std::string& programPath) = 0;
     // A compacted copy at the destination (3204 when it exists); source unchanged.

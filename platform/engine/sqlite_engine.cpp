@@ -1037,25 +1037,9 @@ public:
         return remember(std::make_shared<SqliteDatabase>(conn));
     }
 
-    std::shared_ptr<Database> create(const std::string& programPath) override {
-        ProgramPath pp = DriveMap::parse(programPath);
-        std::string shown = pp.text();
-        fs::path host = resolve(pp);
-        std::error_code ec;
-        if (fs::exists(host, ec)) throw Failure(3204, "Database already exists.", shown);
-        auto conn = std::make_shared<Connection>();
-        conn->shown = shown;
-        conn->host = host;
-        conn->locale = &locale_;
-        conn->lock = std::make_unique<LockFile>(host, shown);
-        if (!conn->lock->tryShared()) throw inUse(shown);
-        conn->db = openConnection(host, shown, true);
-        try {
-            schema::refreshSchemaCopy(conn->db);
-        } catch (const sq::SqlError& e) {
-            throw mapSqlError(e, shown);
-        }
-        return remember(std::make_shared<SqliteDatabase>(conn));
+    std::shared_ptr<Database> create(const std::string& programPath) override { return make(programPath, true); }
+    std::shared_ptr<Database> createUnsynced(const std::string& programPath) override {
+        return make(programPath, false);
     }
 
     RepairReport repair(const std::string& programPath) override {
@@ -1080,6 +1064,30 @@ public:
 
 private:
     fs::path resolve(const ProgramPath& pp) { return drives_.resolve(pp); }
+
+    std::shared_ptr<Database> make(const std::string& programPath, bool synced) {
+        ProgramPath pp = DriveMap::parse(programPath);
+        std::string shown = pp.text();
+        fs::path host = resolve(pp);
+        std::error_code ec;
+        if (fs::exists(host, ec)) throw Failure(3204, "Database already exists.", shown);
+        auto conn = std::make_shared<Connection>();
+        conn->shown = shown;
+        conn->host = host;
+        conn->locale = &locale_;
+        conn->lock = std::make_unique<LockFile>(host, shown);
+        if (!conn->lock->tryShared()) throw inUse(shown);
+        conn->db = openConnection(host, shown, true);
+        try {
+            // The rollback journal stays (in memory), so that a refused row
+            // still undoes only itself.
+            if (!synced) sq::exec(conn->db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY");
+            schema::refreshSchemaCopy(conn->db);
+        } catch (const sq::SqlError& e) {
+            throw mapSqlError(e, shown);
+        }
+        return remember(std::make_shared<SqliteDatabase>(conn));
+    }
 
     std::shared_ptr<Database> remember(std::shared_ptr<SqliteDatabase> d) {
         std::lock_guard<std::mutex> g(mu_);

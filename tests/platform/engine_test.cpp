@@ -191,6 +191,31 @@ TEST_F(EngineTest, BinaryColumnsKeepBytesExactly) {
     EXPECT_EQ(Value(Bytes{big}), pics->field("picture"));
 }
 
+// A database built whole before anyone uses it: the same file, a refused
+// row inside a transaction undoes only itself.
+TEST_F(EngineTest, UnsyncedDatabaseIsBuiltLikeAnyOther) {
+    auto built = engine->createUnsynced("M:\\built.mdb");
+    built->createTable(accountsTable());
+    auto t = built->openTable("Table1");
+    built->beginTrans();
+    add(*t, {{"contract", "A1"}, {"amount", "1.25"}});
+    EXPECT_FAILURE(3022, add(*t, {{"contract", "a1"}}));
+    t->cancelUpdate();
+    add(*t, {{"contract", "B2"}});
+    built->commitTrans();
+    t.reset();
+    built->close();
+    EXPECT_FAILURE(3204, engine->createUnsynced("M:\\built.mdb"));
+
+    auto db2 = engine->open("M:\\built.mdb");
+    auto rs2 = db2->openTable("table1");
+    EXPECT_EQ(2, rs2->recordCount());
+    rs2->setIndex("contract");
+    rs2->seek(SeekOp::Equal, {Value("A1")});
+    ASSERT_FALSE(rs2->noMatch());
+    EXPECT_EQ(Value(Money::fromTenThousandths(12500)), rs2->field("amount"));
+}
+
 TEST_F(EngineTest, DefaultsForNewRowsAndNullVersusEmpty) {
     rs->addNew();
     EXPECT_EQ(EditMode::Add, rs->editMode());
