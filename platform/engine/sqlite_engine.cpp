@@ -513,18 +513,26 @@ public:
                 discardEdit();
                 fetch(r);
             } else {
-                std::string cols, qs;
-                for (size_t i = 0; i < buffer_.size(); ++i) {
-                    if (def_.columns[i].type == ColumnType::Counter && buffer_[i].type == SQLITE_NULL) continue;
-                    if (!cols.empty()) { cols += ", "; qs += ", "; }
-                    cols += sq::quoteIdent(def_.columns[i].name);
-                    qs += "?" + std::to_string(i + 1);
-                }
-                std::string sql = "INSERT INTO " + sq::quoteIdent(def_.name) +
-                                  (cols.empty() ? " DEFAULT VALUES" : " (" + cols + ") VALUES (" + qs + ")");
-                sq::Stmt s(conn_->db, sql);
+                // A counter left empty is numbered by the table; the two forms
+                // of the statement stay prepared for the next rows.
+                bool counterGiven = false;
+                for (size_t i = 0; i < buffer_.size(); ++i)
+                    counterGiven = counterGiven ||
+                                   (def_.columns[i].type == ColumnType::Counter && buffer_[i].type != SQLITE_NULL);
+                sq::Stmt& s = stmt(stmtKey(kInsert, counterGiven ? 1 : 0, true), [&] {
+                    std::string cols, qs;
+                    for (size_t i = 0; i < buffer_.size(); ++i) {
+                        if (def_.columns[i].type == ColumnType::Counter && !counterGiven) continue;
+                        if (!cols.empty()) { cols += ", "; qs += ", "; }
+                        cols += sq::quoteIdent(def_.columns[i].name);
+                        qs += "?" + std::to_string(i + 1);
+                    }
+                    return "INSERT INTO " + sq::quoteIdent(def_.name) +
+                           (cols.empty() ? " DEFAULT VALUES" : " (" + cols + ") VALUES (" + qs + ")");
+                });
                 for (size_t i = 0; i < buffer_.size(); ++i) bindCell(s, static_cast<int>(i + 1), buffer_[i]);
                 s.step();
+                sqlite3_reset(s.get());
                 lastAdded_ = sqlite3_last_insert_rowid(conn_->db);
                 discardEdit();
                 if (emptyBoth_) { emptyBoth_ = false; state_ = State::Bof; havePos_ = false; }
@@ -649,7 +657,7 @@ private:
         it->second.reset();
         return it->second;
     }
-    enum StmtKind : uint32_t { kByRowid = 1, kEnd, kEqual, kNotNull, kAfter, kBefore, kIsNull };
+    enum StmtKind : uint32_t { kByRowid = 1, kEnd, kEqual, kNotNull, kAfter, kBefore, kIsNull, kInsert };
     static uint32_t stmtKey(StmtKind kind, size_t level, bool asc) {
         return (static_cast<uint32_t>(kind) << 16) | (static_cast<uint32_t>(level) << 1) | (asc ? 1u : 0u);
     }
