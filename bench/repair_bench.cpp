@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "accounts/customer_columns.h"
+#include "accounts/rules/customer_columns.h"
 #include "platform/dates.h"
 #include "platform/drives.h"
 #include "platform/engine/engine.h"

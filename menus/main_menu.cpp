@@ -11,58 +11,77 @@ using namespace ui;
 
 namespace {
 
-Look button(double size = 0, bool bold = false) {
-    Look l;
-    l.size = size;
-    l.bold = bold;
-    l.back = colour::Window;
-    return l;
-}
+// ---- Control table
 
-std::vector<ControlDef> mainMenuControls() {
-    Look exitLook = button(12, true);
-    exitLook.font = "MS Sans Serif";
-    Look contract = button();
-    contract.back = colour::DarkGrey;
-    Look text1{colour::Grey, colour::Red, "MS Sans Serif", 12, true, false, false, Align::Left, false};
-    Look title{colour::Blue, colour::White, "Times New Roman", 17.25, true, false, true, Align::Left, false};
-    Look clock{colour::Blue, colour::White, "", 0, false, false, false, Align::Left, false};
-    Look windows{colour::Grey, colour::Red, "Times New Roman", 12.75, true, true, false, Align::Left, false};
-    Look version{colour::Grey, colour::Red, "MS Sans Serif", 12, true, false, false, Align::Center, false};
-    Look notice{colour::Blue, colour::White, "", 0, false, false, false, Align::Center, false};
+ControlTable mainMenuControls() {
+    const Look button{.back = colour::Window};
+    const Look exit{.back = colour::Window, .font = "MS Sans Serif", .size = 12, .bold = true};
+    const Look contract{.back = colour::DarkGrey};
+    const Look name{.back = colour::Grey, .fore = colour::Red, .font = "MS Sans Serif", .size = 12, .bold = true,
+                    .border = false};
+    const Look title{.back = colour::Blue, .fore = colour::White, .font = "Times New Roman", .size = 17.25,
+                     .bold = true, .underline = true, .border = false};
+    const Look clock{.back = colour::Blue, .fore = colour::White, .border = false};
+    const Look windows{.back = colour::Grey, .fore = colour::Red, .font = "Times New Roman", .size = 12.75,
+                       .bold = true, .italic = true, .border = false};
+    const Look version{.back = colour::Grey, .fore = colour::Red, .font = "MS Sans Serif", .size = 12, .bold = true,
+                       .align = Align::Center, .border = false};
+    const Look notice{.back = colour::Blue, .fore = colour::White, .align = Align::Center, .border = false};
     return {
-        {"cmdexit", Kind::Button, 8160, 6240, 1335, 735, "&]  Exit", exitLook, 0},
-        {"cmdlookup", Kind::Button, 480, 960, 2292, 492, "&A.  Account Lookup      ", button(), 1},
-        {"Cmdsales", Kind::Button, 480, 2040, 2292, 492, "&B.  Sales Menu              ", button(), 2},
-        {"CMDContract", Kind::Button, 480, 3120, 2292, 492, "&C.  Contract Sales         ", contract, 3},
-        {"CMDList", Kind::Button, 480, 4200, 2292, 492, "&D. Account Lists           ", button(), 4},
-        {"CMDOTHERP", Kind::Button, 480, 5280, 2292, 492, "&E.  Other Printing          ", button(), 5},
-        {"cmdinven", Kind::Button, 6720, 960, 2295, 495, "&F.  Inventory Operations", button(), 6},
-        {"CMDIprint", Kind::Button, 6720, 2040, 2295, 495, "&G.  Inventory Printing     ", button(), 7},
-        {"CMDMAil", Kind::Button, 6720, 3120, 2295, 495, "&H.  Mailing Lists            ", button(), 8},
-        {"CMDCHeckup", Kind::Button, 6720, 4200, 2295, 495, "&I.  Checkup                  ", button(), 9},
-        {"CMDUtility", Kind::Button, 6720, 5280, 2295, 495, "&J.  Utilities                   ", button(), 10},
-        {"Text1", Kind::TextBox, 120, 6600, 2532, 285, "  V e l m o r a ", text1, 11},
+        {.name = "cmdexit", .kind = Kind::Button, .left = 8160, .top = 6240, .width = 1335, .height = 735,
+         .text = "&]  Exit", .look = exit, .tab = 0},
+        {.name = "cmdlookup", .kind = Kind::Button, .left = 480, .top = 960, .width = 2292, .height = 492,
+         .text = "&A.  Account Lookup      ", .look = button, .tab = 1},
+        {.name = "Cmdsales", .kind = Kind::Button, .left = 480, .top = 2040, .width = 2292, .height = 492,
+         .text = "&B.  Sales Menu              ", .look = button, .tab = 2},
+        {.name = "CMDContract", .kind = Kind::Button, .left = 480, .top = 3120, .width = 2292, .height = 492,
+         .text = "&C.  Contract Sales         ", .look = contract, .tab = 3},
+        {.name = "CMDList", .kind = Kind::Button, .left = 480, .top = 4200, .width = 2292, .height = 492,
+         .text = "&D. Account Lists           ", .look = button, .tab = 4},
+        {.name = "CMDOTHERP", .kind = Kind::Button, .left = 480, .top = 5280, .width = 2292, .height = 492,
+         .text = "&E.  Other Printing          ", .look = button, .tab = 5},
+        {.name = "cmdinven", .kind = Kind::Button, .left = 6720, .top = 960, .width = 2295, .height = 495,
+         .text = "&F.  Inventory Operations", .look = button, .tab = 6},
+        {.name = "CMDIprint", .kind = Kind::Button, .left = 6720, .top = 2040, .width = 2295, .height = 495,
+         .text = "&G.  Inventory Printing     ", .look = button, .tab = 7},
+        {.name = "CMDMAil", .kind = Kind::Button, .left = 6720, .top = 3120, .width = 2295, .height = 495,
+         .text = "&H.  Mailing Lists            ", .look = button, .tab = 8},
+        {.name = "CMDCHeckup", .kind = Kind::Button, .left = 6720, .top = 4200, .width = 2295, .height = 495,
+         .text = "&I.  Checkup                  ", .look = button, .tab = 9},
+        {.name = "CMDUtility", .kind = Kind::Button, .left = 6720, .top = 5280, .width = 2295, .height = 495,
+         .text = "&J.  Utilities                   ", .look = button, .tab = 10},
+        {.name = "Text1", .kind = Kind::TextBox, .left = 120, .top = 6600, .width = 2532, .height = 285,
+         .text = "  V e l m o r a ", .look = name, .tab = 11},
         // The maker's copyright notice holds the tab position between the
         // product name and the title. With it the screen has 18 controls, so
         // Enter on the last tab position (16, Text7) targets 17, which no
         // control holds, and the focus stays where it is.
-        {"Text2", Kind::TextBox, 2880, 6240, 3735, 285, "", notice, 12},
-        {"Label1", Kind::Label, 2760, 240, 4095, 375, "Velmora Main Menu", title, 13},
-        {"Text3", Kind::TextBox, 4080, 6840, 1935, 285, "", clock, 14},
-        {"Text4", Kind::TextBox, 600, 6840, 1335, 285, "W i n d o w s", windows, 15},
-        {"Text7", Kind::TextBox, 3600, 2880, 2055, 285, "Ver. 11/10/05a", version, 16},
-        {"Timer1", Kind::Timer, 0, 0, 0, 0, "", Look{}, -1, "", 0, true, true, 1000},
+        {.name = "Text2", .kind = Kind::TextBox, .left = 2880, .top = 6240, .width = 3735, .height = 285,
+         .look = notice, .tab = 12},
+        {.name = "Label1", .kind = Kind::Label, .left = 2760, .top = 240, .width = 4095, .height = 375,
+         .text = "Velmora Main Menu", .look = title, .tab = 13},
+        // The clock line.
+        {.name = "Text3", .kind = Kind::TextBox, .left = 4080, .top = 6840, .width = 1935, .height = 285,
+         .look = clock, .tab = 14},
+        {.name = "Text4", .kind = Kind::TextBox, .left = 600, .top = 6840, .width = 1335, .height = 285,
+         .text = "W i n d o w s", .look = windows, .tab = 15},
+        {.name = "Text7", .kind = Kind::TextBox, .left = 3600, .top = 2880, .width = 2055, .height = 285,
+         .text = "Ver. 11/10/05a", .look = version, .tab = 16},
+        {.name = "Timer1", .kind = Kind::Timer, .interval = 1000},
     };
 }
 
 }  // namespace
 
+// ---- Event wiring
+
 MainMenu::MainMenu(Program& p)
-    : Screen(p, ScreenDef{"mainmnu", "Velmora Main Menu", colour::Blue, "MS Sans Serif", 8.25, false, true}, mainMenuControls()) {
-    on("Timer1", Event::Timer, [this] { Timer1_Timer(); });
+    : Screen(p, {.name = "mainmnu", .caption = "Velmora Main Menu", .keyPreview = true}, mainMenuControls()) {
     onScreenKeyPress([this](int& k) { AdvanceOnEnter(*this, k); });
+    on("Timer1", Event::Timer, [this] { Timer1_Timer(); });
 }
+
+// ---- Routines
 
 std::string MainMenu::clockLine() {
     platform::Date d = program().workstation().now();

@@ -3,7 +3,6 @@
 #include "accounts/scan/bad_data_scan.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
-#include "ui/wrapped_caption.h"
 
 namespace menus {
 
@@ -11,80 +10,79 @@ using namespace ui;
 
 namespace {
 
-// Bold 8.25-point sans serif captions; the lettered buttons and the way back
-// on the system window colour, the others on the ordinary button colour.
-Look lettered() {
-    Look l;
-    l.font = "MS Sans Serif";
-    l.size = 8.25;
-    l.bold = true;
-    l.back = colour::Window;
-    return l;
-}
-Look plain() {
-    Look l = lettered();
-    l.back = colour::ButtonFace;
-    return l;
-}
+// ---- Control table
 
-ControlDef button(const char* name, int left, int top, int width, int height, const char* caption, Look look,
-                  int tab, const char* tooltip = "") {
-    ControlDef d{name, Kind::Button, left, top, width, height, caption, look, tab, tooltip};
-    return d;
-}
+// Bold 8.25-point sans serif captions, wrapped onto two or three lines where
+// they need them; the lettered buttons and the way back on the system window
+// colour, the others on the ordinary button colour.
+const Look kLettered{.back = colour::Window, .font = "MS Sans Serif", .size = 8.25, .bold = true, .wrap = true};
+const Look kPlain{.back = colour::ButtonFace, .font = "MS Sans Serif", .size = 8.25, .bold = true, .wrap = true};
 
-std::vector<ControlDef> utilityControls() {
-    Look title{colour::Blue, colour::White, "Times New Roman", 17.25, true, false, true, Align::Left, false};
-    ControlDef specialOps = button("CmdShowSpecialOps", 4200, 960, 1215, 975, "Show Special Options Screen", plain(), 16);
-    specialOps.visible = false;
-    ControlDef payBook = button("CmdPrintPayBook", 4200, 2280, 1215, 975, "Print Payment Book", plain(), 17);
-    payBook.visible = false;
-    ControlDef progress{"Text1", Kind::TextBox, 1080, 6600, 6015, 285, "", Look{}, 19};
-    progress.visible = false;
+ControlTable utilityControls() {
+    const Look title{.back = colour::Blue, .fore = colour::White, .font = "Times New Roman", .size = 17.25,
+                     .bold = true, .underline = true, .border = false};
     return {
-        button("Command1", 1080, 960, 2655, 495, "&A. Change System Spec.", lettered(), 0,
-               "Store address | sales tax fact | et. etc. etc."),
-        button("Command2", 1080, 1680, 2655, 495, "&B. Set Various Rates", lettered(), 1,
-               "Insurance rate and refunding method changes."),
-        button("Command3", 1080, 2400, 2655, 495, "&C. Change Date", lettered(), 2),
-        button("Command4", 1080, 3120, 2655, 495, "&D. Add New Accounts", lettered(), 3, "Force accounts onto system."),
-        button("Command5", 1080, 3840, 2655, 495, "&E. Quick Update", lettered(), 4),
-        button("Command7", 1080, 4560, 2655, 495, "&G. Rebuild Databases", lettered(), 5,
-               "Fix errors automatically (HOPEFULLY) if you have a database crash."),
-        button("Command8", 1080, 5280, 2655, 495, "Insurance File Editor", plain(), 6, "Edit the Raw Insurance File."),
-        button("Command14", 1080, 6000, 2655, 495, "Inventory Trans. Editor", plain(), 7,
-               "Edit the Raw Inventory Transaction File."),
-        button("Command15", 6000, 960, 2655, 495, "Customer File Editor", plain(), 8, "Edit the Raw Customer File."),
-        button("Command9", 6000, 1680, 2655, 495, "Payment File Editor", plain(), 9,
-               "Edit the Raw Payment History File."),
-        button("Command6", 6000, 2400, 2655, 495, "Comment File Editor", plain(), 10, "Edit the Raw Comment File."),
-        button("Command11", 6000, 3120, 2655, 495, "&K. Add Late Charges", plain(), 11,
-               "Add Late Charges to INSTALLMENT ACCOUNTS on a Posting Basis."),
-        button("Command16", 6000, 3840, 2655, 495, "Create Credit Bur. Data FIle", plain(), 12,
-               "Create a file suitable for giving to the credit bureaus."),
-        button("Command12", 6000, 4560, 2655, 495, "Scan Customer File for      BAD DATA", plain(), 13,
-               "DO THIS PLEASE. Check for bad dates in the customer file."),
-        button("Command10", 6000, 5280, 2655, 495, "Convert Dos Data Files", plain(), 14, "Used at system startup ONLY."),
-        button("Command13", 4200, 3720, 1215, 975, "Show Special Functions Screen", plain(), 15),
-        specialOps,
-        payBook,
+        {.name = "Command1", .kind = Kind::Button, .left = 1080, .top = 960, .width = 2655, .height = 495,
+         .text = "&A. Change System Spec.", .look = kLettered, .tab = 0,
+         .tooltip = "Store address | sales tax fact | et. etc. etc."},
+        {.name = "Command2", .kind = Kind::Button, .left = 1080, .top = 1680, .width = 2655, .height = 495,
+         .text = "&B. Set Various Rates", .look = kLettered, .tab = 1,
+         .tooltip = "Insurance rate and refunding method changes."},
+        {.name = "Command3", .kind = Kind::Button, .left = 1080, .top = 2400, .width = 2655, .height = 495,
+         .text = "&C. Change Date", .look = kLettered, .tab = 2},
+        {.name = "Command4", .kind = Kind::Button, .left = 1080, .top = 3120, .width = 2655, .height = 495,
+         .text = "&D. Add New Accounts", .look = kLettered, .tab = 3, .tooltip = "Force accounts onto system."},
+        {.name = "Command5", .kind = Kind::Button, .left = 1080, .top = 3840, .width = 2655, .height = 495,
+         .text = "&E. Quick Update", .look = kLettered, .tab = 4},
+        {.name = "Command7", .kind = Kind::Button, .left = 1080, .top = 4560, .width = 2655, .height = 495,
+         .text = "&G. Rebuild Databases", .look = kLettered, .tab = 5,
+         .tooltip = "Fix errors automatically (HOPEFULLY) if you have a database crash."},
+        {.name = "Command8", .kind = Kind::Button, .left = 1080, .top = 5280, .width = 2655, .height = 495,
+         .text = "Insurance File Editor", .look = kPlain, .tab = 6, .tooltip = "Edit the Raw Insurance File."},
+        {.name = "Command14", .kind = Kind::Button, .left = 1080, .top = 6000, .width = 2655, .height = 495,
+         .text = "Inventory Trans. Editor", .look = kPlain, .tab = 7,
+         .tooltip = "Edit the Raw Inventory Transaction File."},
+        {.name = "Command15", .kind = Kind::Button, .left = 6000, .top = 960, .width = 2655, .height = 495,
+         .text = "Customer File Editor", .look = kPlain, .tab = 8, .tooltip = "Edit the Raw Customer File."},
+        {.name = "Command9", .kind = Kind::Button, .left = 6000, .top = 1680, .width = 2655, .height = 495,
+         .text = "Payment File Editor", .look = kPlain, .tab = 9, .tooltip = "Edit the Raw Payment History File."},
+        {.name = "Command6", .kind = Kind::Button, .left = 6000, .top = 2400, .width = 2655, .height = 495,
+         .text = "Comment File Editor", .look = kPlain, .tab = 10, .tooltip = "Edit the Raw Comment File."},
+        {.name = "Command11", .kind = Kind::Button, .left = 6000, .top = 3120, .width = 2655, .height = 495,
+         .text = "&K. Add Late Charges", .look = kPlain, .tab = 11,
+         .tooltip = "Add Late Charges to INSTALLMENT ACCOUNTS on a Posting Basis."},
+        {.name = "Command16", .kind = Kind::Button, .left = 6000, .top = 3840, .width = 2655, .height = 495,
+         .text = "Create Credit Bur. Data FIle", .look = kPlain, .tab = 12,
+         .tooltip = "Create a file suitable for giving to the credit bureaus."},
+        {.name = "Command12", .kind = Kind::Button, .left = 6000, .top = 4560, .width = 2655, .height = 495,
+         .text = "Scan Customer File for      BAD DATA", .look = kPlain, .tab = 13,
+         .tooltip = "DO THIS PLEASE. Check for bad dates in the customer file."},
+        {.name = "Command10", .kind = Kind::Button, .left = 6000, .top = 5280, .width = 2655, .height = 495,
+         .text = "Convert Dos Data Files", .look = kPlain, .tab = 14, .tooltip = "Used at system startup ONLY."},
+        {.name = "Command13", .kind = Kind::Button, .left = 4200, .top = 3720, .width = 1215, .height = 975,
+         .text = "Show Special Functions Screen", .look = kPlain, .tab = 15},
+        {.name = "CmdShowSpecialOps", .kind = Kind::Button, .left = 4200, .top = 960, .width = 1215, .height = 975,
+         .text = "Show Special Options Screen", .look = kPlain, .tab = 16, .visible = false},
+        {.name = "CmdPrintPayBook", .kind = Kind::Button, .left = 4200, .top = 2280, .width = 1215, .height = 975,
+         .text = "Print Payment Book", .look = kPlain, .tab = 17, .visible = false},
         // Placed by the load (see UtilityMenu::load).
-        button("cmdexit", 8160, 6360, 1335, 735, "&]  Main Menu", lettered(), 18),
-        progress,
-        {"Label1", Kind::Label, 3720, 240, 2055, 495, "Utility Menu", title, 20},
+        {.name = "cmdexit", .kind = Kind::Button, .left = 8160, .top = 6360, .width = 1335, .height = 735,
+         .text = "&]  Main Menu", .look = kLettered, .tab = 18},
+        // The bad-data scan's progress line.
+        {.name = "Text1", .kind = Kind::TextBox, .left = 1080, .top = 6600, .width = 6015, .height = 285, .tab = 19,
+         .visible = false},
+        {.name = "Label1", .kind = Kind::Label, .left = 3720, .top = 240, .width = 2055, .height = 495,
+         .text = "Utility Menu", .look = title, .tab = 20},
     };
 }
 
 }  // namespace
 
-UtilityMenu::UtilityMenu(Program& p)
-    : Screen(p, ScreenDef{"Utility", "Utility", colour::Blue, "MS Sans Serif", 8.25, false, false}, utilityControls()) {
+// ---- Event wiring
+
+UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = "Utility"}, utilityControls()) {
     on("Command12", Event::Click, [this] { Command12_Click(); });
     on("cmdexit", Event::Click, [this] { cmdexit_Click(); });
-    // "Scan Customer File for      BAD DATA" and the tall buttons show their
-    // captions on two or three lines.
-    for (auto& ctl : controls())
-        if (ctl->kind() == Kind::Button) WrapCaption(*ctl);
     // "&B. Set Various Rates" has no click action. The other buttons open the
     // tools of their own subsystems and are wired with those tools:
     //   Command1  the system specification screen
@@ -100,6 +98,8 @@ UtilityMenu::UtilityMenu(Program& p)
     //   CmdShowSpecialOps  the special options screen
     //   CmdPrintPayBook    the payment-book program M:\wledger.exe, started without waiting
 }
+
+// ---- Routines
 
 void UtilityMenu::load() { PageSetUp(*this, MoveExit::Yes); }
 
@@ -119,7 +119,9 @@ void UtilityMenu::Command12_Click() {
             for (Control* ctl : list) ctl->setEnabled(true);
         }
     } restore{disabled};
-    accounts::ScanForBadData(program());
+    Control& line = c("Text1");
+    accounts::ScanForBadData(program(), {.show = [&line] { line.setVisible(true); },
+                                         .setText = [&line](const std::string& t) { line.setText(t); }});
 }
 
 void UtilityMenu::cmdexit_Click() {

@@ -28,7 +28,36 @@ void appendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+// One character starting at s[i]: its code point, and its length in `len`.
+char32_t decodeUtf8(std::string_view s, size_t i, size_t& len) {
+    constexpr char32_t kReplacement = 0xFFFD;
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    len = 1;
+    if (c < 0x80) return c;
+    size_t need = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (need == 0 || i + need > s.size()) return kReplacement;
+    char32_t cp = c & (0x7F >> need);
+    for (size_t k = 1; k < need; ++k) {
+        unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80) return kReplacement;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    len = need;
+    return cp;
+}
 }  // namespace
+
+std::u32string utf8Characters(std::string_view text) {
+    std::u32string out;
+    for (size_t i = 0, len = 0; i < text.size(); i += len) out += decodeUtf8(text, i, len);
+    return out;
+}
+
+std::string utf8Text(std::u32string_view characters) {
+    std::string out;
+    for (char32_t c : characters) appendUtf8(out, c);
+    return out;
+}
 
 std::string cp1252ToUtf8(std::string_view bytes) {
     std::string out;

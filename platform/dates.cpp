@@ -125,6 +125,12 @@ std::optional<Date> Locale::recognise(std::string_view t) const {
 }
 
 std::string Locale::shortDate(const Date& d) const {
+    std::string out = shortDateOnly(d);
+    if (d.hour || d.minute || d.second) out += " " + formatTime(d);
+    return out;
+}
+
+std::string Locale::shortDateOnly(const Date& d) const {
     std::string out;
     const std::string& f = shortFormat_;
     for (size_t i = 0; i < f.size();) {
@@ -142,7 +148,6 @@ std::string Locale::shortDate(const Date& d) const {
         } else out.append(run, c);
         i = j;
     }
-    if (d.hour || d.minute || d.second) out += " " + formatTime(d);
     return out;
 }
 

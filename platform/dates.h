@@ -39,9 +39,13 @@ public:
     // time "hh:mm[:ss]" after a blank. The date must exist on the calendar.
     // Nothing else is taken as a date: day and month are never swapped.
     std::optional<Date> recognise(std::string_view text) const;
-    // The date in the short-date format ("03/04/2005" under MM/dd/yyyy); a time
-    // of day other than midnight follows as " hh:mm:ss".
+    // A date value as text: the date in the short-date format ("03/04/2005"
+    // under MM/dd/yyyy); a time of day other than midnight follows as
+    // " hh:mm:ss".
     std::string shortDate(const Date& d) const;
+    // The named format "SHORT DATE": the date alone in the short-date format,
+    // whatever the time of day.
+    std::string shortDateOnly(const Date& d) const;
 
 private:
     std::string shortFormat_;

@@ -20,14 +20,18 @@ struct Parsed {
     int exponent = 0;
 };
 
+// What a reading takes beyond blanks, "$", grouping commas, a decimal point
+// and a leading minus.
+enum class Form { Conversion /* also "+" and an exponent */, Entered /* nothing more */ };
+
 // Strict parse of the whole text; false when it is no number.
-bool parseStrict(std::string_view t, Parsed& p) {
+bool parseStrict(std::string_view t, Parsed& p, Form form) {
     size_t i = 0, n = t.size();
     while (i < n && isBlank(t[i])) ++i;
     while (n > i && isBlank(t[n - 1])) --n;
     bool sawSign = false, sawDollar = false;
     for (int k = 0; k < 2 && i < n; ++k) {
-        if (!sawSign && (t[i] == '-' || t[i] == '+')) {
+        if (!sawSign && (t[i] == '-' || (t[i] == '+' && form == Form::Conversion))) {
             p.negative = t[i] == '-';
             sawSign = true;
             ++i;
@@ -52,7 +56,7 @@ bool parseStrict(std::string_view t, Parsed& p) {
         }
     }
     if (!anyDigit) return false;
-    if (i < n && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
+    if (form == Form::Conversion && i < n && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
         ++i;
         bool eneg = false;
         if (i < n && (t[i] == '-' || t[i] == '+')) eneg = t[i++] == '-';
@@ -91,19 +95,23 @@ std::string formatG(double v, int digits) {
     return buf;  // %G trims zeros and switches to "1E+15"/"1E-05" at the platform's limits
 }
 
-}  // namespace
-
-std::optional<double> readNumber(std::string_view text) {
+std::optional<double> readDouble(std::string_view text, Form form) {
     Parsed p;
-    if (!parseStrict(text, p)) return std::nullopt;
+    if (!parseStrict(text, p, form)) return std::nullopt;
     double v = toDouble(p);
     if (!std::isfinite(v)) throw overflowError();
     return v;
 }
 
+}  // namespace
+
+std::optional<double> readNumber(std::string_view text) { return readDouble(text, Form::Conversion); }
+
+std::optional<double> numberReading(std::string_view text) { return readDouble(text, Form::Entered); }
+
 std::optional<Money> readMoney(std::string_view text) {
     Parsed p;
-    if (!parseStrict(text, p)) return std::nullopt;
+    if (!parseStrict(text, p, Form::Conversion)) return std::nullopt;
     int point = p.pointPos + p.exponent;
     std::string d = p.digits;
     // A point before the first digit: lead with zeros so that the rounding

@@ -10,14 +10,23 @@
 
 namespace platform {
 
-// Number reading: the whole text must be a number. Leading and trailing blanks,
-// a "$", grouping commas in the whole part, a decimal point, a leading sign and
-// an exponent are accepted; anything else is no number (nullopt). A number
-// beyond the range of a double is the Overflow failure.
+// The platform's conversion of a text to a number, as the engine converts a
+// text written to a number column and reads a number literal: the whole text
+// must be a number. Leading and trailing blanks, a "$", grouping commas in the
+// whole part, a decimal point, a leading sign and an exponent are accepted;
+// anything else is no number (nullopt). A number beyond the range of a double
+// is the Overflow failure.
 std::optional<double> readNumber(std::string_view text);
-// The same reading, exact to four decimals for amounts (rounded half to even
-// beyond that). nullopt for no number; the Overflow failure for too large.
+// The same conversion, exact to four decimals for amounts (rounded half to
+// even beyond that). nullopt for no number; the Overflow failure for too large.
 std::optional<Money> readMoney(std::string_view text);
+
+// Number reading, as the screens read what is typed into a field: the whole
+// text must be a number made of exactly leading and trailing blanks, a "$",
+// grouping commas in the whole part, a decimal point and a leading minus, so
+// every money text reads back as the number it shows. A "+" or an exponent
+// ("+5", "1e3") is no number (nullopt); too large is the Overflow failure.
+std::optional<double> numberReading(std::string_view text);
 
 // The leading-number rule: blanks anywhere are ignored; an optional sign,
 // digits, an optional decimal point with digits and an optional exponent are

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "accounts/record/account_record.h"
+#include "accounts/program/account_program.h"
 #include "accounts/scan/error_form.h"
 #include "menus/main_menu.h"
 #include "menus/utility_menu.h"

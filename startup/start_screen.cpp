@@ -17,58 +17,53 @@ const char* const kDatabases[12] = {"cusfile.mdb",   "detail.mdb", "comment.mdb"
 
 namespace {
 
-std::vector<ControlDef> startControls() {
-    Look status{colour::White, colour::DarkRed, "MS Sans Serif", 9.75, true, false, false, Align::Center, true};
-    Look title{colour::Blue, colour::Red, "Times New Roman", 36, true, false, true, Align::Left, false, true};
-    Look maker{colour::Blue, colour::Yellow, "MS Sans Serif", 24, true, false, false, Align::Left, false};
-    Look notice{colour::Blue, colour::White, "MS Sans Serif", 8.25, true, false, false, Align::Center, false};
-    Look box{colour::White, colour::Black};
-    ControlDef goOn{"TxtGoOn", Kind::TextBox, 5280, 2400, 3735, 375, "", status, 0};
-    goOn.visible = false;
+// ---- Control table
+
+ControlTable startControls() {
+    const Look status{.back = colour::White, .fore = colour::DarkRed, .font = "MS Sans Serif", .size = 9.75,
+                      .bold = true, .align = Align::Center};
+    const Look title{.back = colour::Blue, .fore = colour::Red, .font = "Times New Roman", .size = 36, .bold = true,
+                     .underline = true, .border = false, .multiline = true};
+    const Look maker{.back = colour::Blue, .fore = colour::Yellow, .font = "MS Sans Serif", .size = 24, .bold = true,
+                     .border = false};
+    const Look notice{.back = colour::Blue, .fore = colour::White, .font = "MS Sans Serif", .size = 8.25,
+                      .bold = true, .align = Align::Center, .border = false};
+    const Look box{.back = colour::White, .fore = colour::Black};
     return {
-        goOn,
-        {"Text1", Kind::TextBox, 0, 0, 6375, 1215, "", title, 1},
-        {"Text2", Kind::TextBox, 5760, 3240, 3612, 732, "From Torvane Inc.", maker, 2},
-        {"Text3", Kind::TextBox, 2520, 5880, 4575, 285, "", notice, 3},
-        {"Text4", Kind::TextBox, 120, 6720, 2175, 285, "", box, 4},
-        {"Text5", Kind::TextBox, 2520, 6720, 2175, 285, "", box, 5},
-        {"Text6", Kind::TextBox, 4920, 6720, 2175, 285, "", box, 6},
-        {"Text7", Kind::TextBox, 7320, 6720, 2175, 285, "", box, 7},
+        // The status line of the recovery pass.
+        {.name = "TxtGoOn", .kind = Kind::TextBox, .left = 5280, .top = 2400, .width = 3735, .height = 375,
+         .look = status, .tab = 0, .visible = false},
+        {.name = "Text1", .kind = Kind::TextBox, .left = 0, .top = 0, .width = 6375, .height = 1215, .look = title,
+         .tab = 1},
+        {.name = "Text2", .kind = Kind::TextBox, .left = 5760, .top = 3240, .width = 3612, .height = 732,
+         .text = "From Torvane Inc.", .look = maker, .tab = 2},
+        // The maker's copyright notice.
+        {.name = "Text3", .kind = Kind::TextBox, .left = 2520, .top = 5880, .width = 4575, .height = 285,
+         .look = notice, .tab = 3},
+        {.name = "Text4", .kind = Kind::TextBox, .left = 120, .top = 6720, .width = 2175, .height = 285, .look = box,
+         .tab = 4},
+        {.name = "Text5", .kind = Kind::TextBox, .left = 2520, .top = 6720, .width = 2175, .height = 285, .look = box,
+         .tab = 5},
+        {.name = "Text6", .kind = Kind::TextBox, .left = 4920, .top = 6720, .width = 2175, .height = 285, .look = box,
+         .tab = 6},
+        {.name = "Text7", .kind = Kind::TextBox, .left = 7320, .top = 6720, .width = 2175, .height = 285, .look = box,
+         .tab = 7},
     };
 }
 
 }  // namespace
 
-CoverScreen::CoverScreen(Program& p, const std::string& name)
-    : Screen(p, ScreenDef{name, "", colour::Grey}, {}) {}
+// ---- Event wiring
 
 StartScreen::StartScreen(Program& p)
-    : Screen(p, ScreenDef{"frmopen", "Velmora", colour::Blue, "MS Sans Serif", 8.25, true}, startControls()) {
+    : Screen(p, {.name = "frmopen", .caption = "Velmora", .bold = true}, startControls()) {
     c("Text3").setText("Copyright (C) Torvane Inc. 1997-" + std::to_string(p.workstation().now().year) +
                        ". All rights reserved.");
 }
 
-// The same placing as every screen's page set-up.
-void StartScreen::CenterStartScreen() { ui::PageSetUp(*this); }
+CoverScreen::CoverScreen(Program& p, const std::string& name) : Screen(p, {.name = name, .back = colour::Grey}, {}) {}
 
-void StartScreen::RebuildFile(const std::string& name) {
-    Control& status = c("TxtGoOn");
-    std::string wait = "Rebuilding File - " + name + " - Please Wait.";
-    status.setVisible(true);
-    status.setText(wait);
-    std::printf("%s\n", wait.c_str());
-    std::fflush(stdout);
-    program().yield();
-    platform::RepairReport rep = program().engine().repair("M:\\" + name);
-    if (rep.damaged || rep.rowsInConflict) {
-        for (const auto& n : rep.notes) std::printf("  %s: %s\n", name.c_str(), n.c_str());
-    }
-    std::string done = "Rebuilding File - " + name + " - Done.";
-    status.setText(done);
-    std::printf("%s\n", done.c_str());
-    std::fflush(stdout);
-    program().yield();
-}
+// ---- Routines
 
 void StartScreen::load() {
     Program& p = program();
@@ -104,6 +99,28 @@ void StartScreen::load() {
     // 7, 8.
     p.files().closeAll();
     p.end(0);
+}
+
+// The same placing as every screen's page set-up.
+void StartScreen::CenterStartScreen() { ui::PageSetUp(*this); }
+
+void StartScreen::RebuildFile(const std::string& name) {
+    Control& status = c("TxtGoOn");
+    std::string wait = "Rebuilding File - " + name + " - Please Wait.";
+    status.setVisible(true);
+    status.setText(wait);
+    std::printf("%s\n", wait.c_str());
+    std::fflush(stdout);
+    program().yield();
+    platform::RepairReport rep = program().engine().repair("M:\\" + name);
+    if (rep.damaged || rep.rowsInConflict) {
+        for (const auto& n : rep.notes) std::printf("  %s: %s\n", name.c_str(), n.c_str());
+    }
+    std::string done = "Rebuilding File - " + name + " - Done.";
+    status.setText(done);
+    std::printf("%s\n", done.c_str());
+    std::fflush(stdout);
+    program().yield();
 }
 
 void registerScreens(Program& p) {

@@ -1,15 +1,23 @@
 #include "ui/controls.h"
 
+#include <QFocusEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 #include "platform/codepage.h"
 #include "ui/screen.h"
+#include "ui/wrapped_caption.h"
 
 namespace ui {
 
@@ -36,6 +44,51 @@ Qt::Alignment qtAlign(Align a) {
         default: return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
+// A single-line box that tells where it draws its line of text.
+class LineBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    // As the box paints: its contents inside the frame, less the text margins.
+    QRect contentsArea() const {
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        return style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+    }
+};
+
+// A list box of the platform: getting the focus makes no row current, so no
+// row looks chosen while none is, and the first Down chooses the first row.
+class ListBox : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        bool none = currentRow() < 0;
+        QListWidget::focusInEvent(e);
+        if (none && currentRow() >= 0) selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+};
+
+// Whether `text`, laid out in `area` with `flags` at the font of `w`, is drawn
+// inside the area: every line's advance across, and the ink of its letters
+// (and an underline) down. The blank room a line keeps above and below its
+// ink may fall outside, as it does on the platform.
+bool fitsIn(const QWidget& w, const QRect& area, int flags, const QString& text) {
+    if (text.isEmpty()) return true;
+    if (area.width() <= 0 || area.height() <= 0) return false;
+    const QFontMetrics fm = w.fontMetrics();
+    QRect lines = fm.boundingRect(area, flags, text);
+    if (lines.width() > area.width()) return false;
+    QString oneLine = text;
+    QRect ink = fm.tightBoundingRect(oneLine.replace('\n', ' ').remove('&'));
+    int blankAbove = std::max(0, fm.ascent() + ink.top());
+    int inkBelow = ink.bottom() + 1;
+    if (w.font().underline()) inkBelow = std::max(inkBelow, fm.underlinePos() + fm.lineWidth());
+    int blankBelow = std::max(0, fm.descent() - inkBelow);
+    return lines.top() + blankAbove >= area.top() && lines.top() + lines.height() - blankBelow <= area.top() + area.height();
+}
+
 // Multi-line boxes hold CR LF between lines, as the program writes them.
 QString toWidgetText(const std::string& t) { return QString::fromStdString(t).replace("\r\n", "\n"); }
 std::string fromWidgetText(const QString& t) {
@@ -54,7 +107,7 @@ Control::Control(Screen& screen, ControlDef def) : screen_(screen), def_(std::mo
                 w->setTabChangesFocus(true);
                 widget_ = w;
             } else {
-                auto* w = new QLineEdit(parent);
+                auto* w = new LineBox(parent);
                 w->setText(QString::fromStdString(def_.text));
                 w->setCursorPosition(0);  // show a text wider than its box from its start
                 if (def_.maxLength > 0) w->setMaxLength(def_.maxLength);
@@ -62,7 +115,7 @@ Control::Control(Screen& screen, ControlDef def) : screen_(screen), def_(std::mo
             }
             break;
         case Kind::MaskedBox: {
-            auto* w = new QLineEdit(parent);
+            auto* w = new LineBox(parent);
             w->setText(QString::fromStdString(def_.text.empty() ? def_.mask : def_.text));
             widget_ = w;
             break;
@@ -83,7 +136,7 @@ Control::Control(Screen& screen, ControlDef def) : screen_(screen), def_(std::mo
             break;
         }
         case Kind::ListBox: {
-            auto* w = new QListWidget(parent);
+            auto* w = new ListBox(parent);
             if (!def_.text.empty())
                 for (auto& item : QString::fromStdString(def_.text).split('|')) w->addItem(item);
             widget_ = w;
@@ -105,6 +158,8 @@ Control::Control(Screen& screen, ControlDef def) : screen_(screen), def_(std::mo
         widget_->setEnabled(def_.enabled);
         if (def_.kind == Kind::Label || def_.kind == Kind::Picture) widget_->setFocusPolicy(Qt::NoFocus);
         else widget_->setFocusPolicy(Qt::StrongFocus);
+        // The wrapped caption paints the button's text; the look decides its font.
+        if (def_.kind == Kind::Button && def_.look.wrap) WrapCaption(*this);
         applyLook();
         if (!def_.visible) widget_->hide();
     }
@@ -121,7 +176,7 @@ void Control::applyLook() {
     f.setBold(l.font.empty() && l.size == 0 ? (l.bold || sd.bold) : l.bold);
     f.setItalic(l.italic);
     f.setUnderline(l.underline);
-    widget_->setFont(f);
+    designed_ = f;
     int64_t back = back_, fore = fore_;
     if (back == colour::Default) {
         switch (def_.kind) {
@@ -143,6 +198,48 @@ void Control::applyLook() {
         o.setAlignment(qtAlign(l.align) & Qt::AlignHorizontal_Mask);
         pe->document()->setDefaultTextOption(o);
     }
+    fitText();
+}
+
+void Control::fitText() {
+    if (!widget_) return;
+    QFont f = designed_;
+    widget_->setFont(f);
+    if (textFits()) return;
+    // Step down from the designed size; a quarter point at a time keeps the
+    // largest size that fits.
+    for (double size = f.pointSizeF() - 0.25; size >= kSmallestFitSize; size -= 0.25) {
+        f.setPointSizeF(size);
+        widget_->setFont(f);
+        if (textFits()) return;
+    }
+}
+
+bool Control::textFits() const {
+    if (auto* e = dynamic_cast<const LineBox*>(widget_)) {
+        // The line keeps 2 pixels each side and room for the text cursor.
+        QRect area = e->contentsArea().adjusted(2, 0, -3, 0);
+        return fitsIn(*e, area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e->text());
+    }
+    if (auto* l = qobject_cast<const QLabel*>(widget_)) {
+        int flags = static_cast<int>(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
+        return fitsIn(*l, l->contentsRect(), flags, l->text());
+    }
+    if (auto* b = qobject_cast<const QPushButton*>(widget_)) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        QRect area = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        // A wrapped caption is painted 2 pixels in from the contents (see WrapCaption).
+        if (def_.look.wrap) area.adjust(2, 2, -2, -2);
+        int flags = Qt::AlignCenter | Qt::TextShowMnemonic | (def_.look.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+        return fitsIn(*b, area, flags, b->text());
+    }
+    if (auto* p = qobject_cast<const QPlainTextEdit*>(widget_)) {
+        int margin = static_cast<int>(std::ceil(p->document()->documentMargin()));
+        QRect area = p->contentsRect().adjusted(margin, margin, -margin, -margin);
+        return fitsIn(*p, area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, p->toPlainText());
+    }
+    return true;
 }
 
 std::string Control::text() const {
@@ -165,6 +262,7 @@ void Control::setText(const std::string& t) {
     else if (auto* b = qobject_cast<QPushButton*>(widget_)) b->setText(QString::fromStdString(t));
     else if (auto* l = qobject_cast<QLabel*>(widget_)) l->setText(toWidgetText(t));
     else def_.text = t;
+    fitText();
 }
 
 bool Control::visible() const { return widget_ ? !widget_->isHidden() : true; }
@@ -197,6 +295,7 @@ void Control::resize(int width, int height) {
     def_.width = width;
     def_.height = height;
     if (widget_) widget_->resize(width / 15, height / 15);
+    fitText();
 }
 void Control::setMaxLength(int n) {
     def_.maxLength = n;

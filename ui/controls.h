@@ -1,11 +1,21 @@
 #pragma once
 // Controls of a screen, declared as data: a table of ControlDef rows close to
 // the tables the screens are specified with, built into widgets by Screen.
+// Each row names what it sets (C++20 designated initializers, in the order of
+// the fields below); what a row leaves out keeps its default:
+//
+//   {.name = "TxtAccountNO", .kind = Kind::TextBox, .left = 3840, .top = 2040,
+//    .width = 2535, .height = 375, .look = box, .tab = 2, .visible = false}
+//
 // Places and sizes are in twips (15 to a pixel); colours are colour numbers
-// in blue-green-red order, as stored and compared by the program.
+// in blue-green-red order, as stored and compared by the program. A text is
+// never cut by its box: when it does not fit, the control shows it in a
+// smaller size of its font (see Control::fitText).
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <QFont>
 
 class QWidget;
 class QTimer;
@@ -36,21 +46,30 @@ constexpr int64_t Window = rgb(255, 255, 255);       // the system window colour
 constexpr int64_t ButtonFace = rgb(240, 240, 240);   // the ordinary button colour
 }  // namespace colour
 
+// How a control looks: {.back = colour::Yellow, .fore = colour::Red, .size = 12,
+// .bold = true, .align = Align::Center}.
 struct Look {
-    int64_t back = colour::Default;
-    int64_t fore = colour::Default;
-    std::string font;  // "" is the screen's font (MS Sans Serif)
-    double size = 0;   // points; 0 is the screen's size
-    bool bold = false, italic = false, underline = false;
+    int64_t back = colour::Default;  // Default: the kind's own (screen colour for labels)
+    int64_t fore = colour::Default;  // Default: black
+    std::string font;                // "" is the screen's font
+    double size = 0;                 // points; 0 is the screen's size
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
     Align align = Align::Left;
-    bool border = true;
-    bool multiline = false;
+    bool border = true;     // boxes: a thin frame
+    bool multiline = false; // text boxes: several lines, wrapped at words
+    bool wrap = false;      // buttons: the caption wraps onto several lines when it does not fit on one
 };
 
+// One row of a screen's control table.
 struct ControlDef {
     std::string name;  // "TxtSerNo(3)" for an element of an indexed set
     Kind kind = Kind::TextBox;
-    int left = 0, top = 0, width = 0, height = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
     std::string text;  // text or caption; for a list, items joined by '|'
     Look look;
     int tab = -1;  // tab position; -1 for none (timers)
@@ -61,6 +80,10 @@ struct ControlDef {
     int interval = 0;   // timer interval in milliseconds (0 stopped)
     std::string mask;   // masked box: '#' digit places, other characters literal
 };
+
+// A screen's control table, in the order the controls are created (which
+// also decides the first focus of a screen shown).
+using ControlTable = std::vector<ControlDef>;
 
 // One control, reachable by its name. Properties read and write the widget.
 class Control {
@@ -120,6 +143,16 @@ public:
 
     const ControlDef& definition() const { return def_; }
 
+    // Shows the text in the font of the look, or in the largest smaller size
+    // of it (down to kSmallestFitSize) at which the whole text fits the box.
+    // The control does this whenever its text, size or look changes; a
+    // screen that changes its widget's own settings calls it after.
+    void fitText();
+    // Whether the text is drawn whole inside the box at the font it has now.
+    // Timers, list boxes and pictures hold no text to fit: always true.
+    bool textFits() const;
+    static constexpr double kSmallestFitSize = 6;
+
 private:
     void applyLook();
     Screen& screen_;
@@ -128,6 +161,7 @@ private:
     QTimer* timer_ = nullptr;
     int64_t back_, fore_;
     std::string tooltip_;
+    QFont designed_;  // the font of the look, before any fitting
     friend class Screen;
 };
 

@@ -140,7 +140,7 @@ void ShowMoney(Control& box, double value) {
 
 std::optional<double> readNumberOrNothing(std::string_view text) {
     try {
-        return platform::readNumber(text);
+        return platform::numberReading(text);
     } catch (const platform::Failure&) {
         return std::nullopt;  // too large: no number either
     }
@@ -158,7 +158,7 @@ void CheckDate(Program& p) {
     } else {
         s.DateIsValid = -1;
         s.DateBoxColour = static_cast<double>(colour::White);
-        s.DateText = p.workstation().locale().shortDate(*d);
+        s.DateText = p.workstation().locale().shortDateOnly(*d);
     }
 }
 

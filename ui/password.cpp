@@ -8,26 +8,33 @@
 #include "platform/numbers.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
-#include "ui/wrapped_caption.h"
 
 namespace ui {
 
 namespace {
 
-std::vector<ControlDef> passwordControls() {
-    Look title{colour::Blue, colour::White, "Times New Roman", 17.25, true, false, true, Align::Center, false};
-    Look caption{colour::Yellow, colour::Black, "Times New Roman", 12, true, true, false, Align::Left, true};
+// ---- Control table
+
+ControlTable passwordControls() {
+    const Look title{.back = colour::Blue, .fore = colour::White, .font = "Times New Roman", .size = 17.25,
+                     .bold = true, .underline = true, .align = Align::Center, .border = false};
+    const Look caption{.back = colour::Yellow, .fore = colour::Black, .font = "Times New Roman", .size = 12,
+                       .bold = true, .italic = true};
     // Stars in 12 point, to be counted at a glance.
-    Look entry{colour::White, colour::Black, "MS Sans Serif", 12, true, false, false, Align::Left, true};
-    Look button{colour::ButtonFace, colour::Black};
+    const Look entry{.back = colour::White, .fore = colour::Black, .font = "MS Sans Serif", .size = 12, .bold = true};
+    const Look button{.back = colour::ButtonFace, .fore = colour::Black, .wrap = true};
     // The entry box comes first in the tab order, so a caller that does not
     // give it the focus still finds it there. (The table is in tab order: the
     // toolkit gives the first focus by the order of creation.)
     return {
-        {"Text2", Kind::TextBox, 3480, 2520, 3135, 375, "", entry, 0},
-        {"Cancel", Kind::Button, 7200, 2520, 972, 495, "Process Password", button, 1},
-        {"Text1", Kind::TextBox, 360, 2520, 3015, 405, "Please Enter the Password ->", caption, 2},
-        {"Label1", Kind::Label, 0, 120, 9255, 615, "Password Entry", title, 3},
+        {.name = "Text2", .kind = Kind::TextBox, .left = 3480, .top = 2520, .width = 3135, .height = 375,
+         .look = entry, .tab = 0},
+        {.name = "Cancel", .kind = Kind::Button, .left = 7200, .top = 2520, .width = 972, .height = 495,
+         .text = "Process Password", .look = button, .tab = 1},
+        {.name = "Text1", .kind = Kind::TextBox, .left = 360, .top = 2520, .width = 3015, .height = 405,
+         .text = "Please Enter the Password ->", .look = caption, .tab = 2},
+        {.name = "Label1", .kind = Kind::Label, .left = 0, .top = 120, .width = 9255, .height = 615,
+         .text = "Password Entry", .look = title, .tab = 3},
     };
 }
 
@@ -57,17 +64,20 @@ std::string producedCharacter(int shift, const std::string& text) {
 
 }  // namespace
 
+// ---- Event wiring
+
 PasswordBox::PasswordBox(Program& p)
-    : Screen(p, ScreenDef{"Passwordbox", "Password Entry", colour::Blue}, passwordControls()) {
+    : Screen(p, {.name = "Passwordbox", .caption = "Password Entry"}, passwordControls()) {
     onKeyDown("Text2", [this](int k, int sh, const std::string& t) { return Text2_KeyDown(k, sh, t); });
     on("Cancel", Event::Click, [this] { Cancel_Click(); });
-    WrapCaption(c("Cancel"));
     // Nothing reaches the box but through the key rule: no pasting from the
     // context menu, no dropping of text.
     QWidget* w = c("Text2").widget();
     w->setContextMenuPolicy(Qt::NoContextMenu);
     w->setAcceptDrops(false);
 }
+
+// ---- Routines
 
 void PasswordBox::load() { PageSetUp(*this); }
 

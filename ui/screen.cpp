@@ -83,7 +83,7 @@ int shiftState(Qt::KeyboardModifiers m) {
 
 }  // namespace
 
-Screen::Screen(Program& program, ScreenDef def, std::vector<ControlDef> controls)
+Screen::Screen(Program& program, ScreenDef def, ControlTable controls)
     : program_(program), def_(std::move(def)), width_(def_.width), height_(def_.height) {
     window_ = new Window();
     window_->setObjectName(QString::fromStdString(def_.name));
@@ -364,6 +364,12 @@ Screen& Screens::get(const std::string& name) {
     screens_[name] = std::move(s);
     ref.load();
     return ref;
+}
+
+std::vector<std::string> Screens::names() const {
+    std::vector<std::string> v;
+    for (auto& [n, f] : factories_) v.push_back(n);
+    return v;
 }
 
 Screen* Screens::existing(const std::string& name) const {

@@ -21,15 +21,17 @@ class Program;
 
 enum class Event { Click, DblClick, GotFocus, LostFocus, Change, Timer };
 
+// The screen itself: {.name = "ErrorForm", .caption = "Error", .keyPreview = true}.
 struct ScreenDef {
     std::string name;
     std::string caption;
     int64_t back = colour::Blue;
-    std::string font = "MS Sans Serif";
+    std::string font = "MS Sans Serif";  // the controls' font unless their look names one
     double size = 8.25;
     bool bold = false;
-    bool keyPreview = false;
-    int width = 9600, height = 7200;
+    bool keyPreview = false;  // the screen's key press sees each key before the focused control
+    int width = 9600;
+    int height = 7200;
     int helpContext = 0;
 };
 
@@ -41,7 +43,7 @@ constexpr int Backspace = 8, Tab = 9, Enter = 13, Shift = 16, Ctrl = 17, Alt = 1
 
 class Screen {
 public:
-    Screen(Program& program, ScreenDef def, std::vector<ControlDef> controls);
+    Screen(Program& program, ScreenDef def, ControlTable controls);
     virtual ~Screen();
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
@@ -120,6 +122,8 @@ public:
     ~Screens();
     void add(const std::string& name, Factory f);
     bool known(const std::string& name) const { return factories_.count(name) > 0; }
+    // The names of every screen that can be created, in name order.
+    std::vector<std::string> names() const;
     // The screen, created (and loaded) when it does not exist yet.
     Screen& get(const std::string& name);
     template <class T>

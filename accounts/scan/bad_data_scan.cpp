@@ -1,17 +1,11 @@
 #include "accounts/scan/bad_data_scan.h"
 
-#include <QString>
-
-#include <cmath>
 #include <utility>
 #include <vector>
 
-#include "accounts/record/account_record.h"
+#include "accounts/program/account_program.h"
+#include "accounts/rules/date_rules.h"
 #include "platform/codepage.h"
-#include "platform/dates.h"
-#include "platform/numbers.h"
-#include "settings/program/program_settings.h"
-#include "settings/system_spec.h"
 #include "ui/conventions.h"
 #include "ui/dialogs.h"
 #include "ui/program.h"
@@ -24,51 +18,6 @@ namespace {
 struct ScanState {
     bool running = false;
 };
-
-// Left, Mid and Right on characters, as the platform's text functions count
-// them: out of range gives what is there (or nothing).
-QString left(const QString& s, int n) { return s.left(n); }
-QString mid(const QString& s, int start1, int n) { return start1 - 1 < s.size() ? s.mid(start1 - 1, n) : QString(); }
-QString right(const QString& s, int n) { return s.right(n); }
-
-double leading(const QString& s) { return platform::leadingNumber(s.toStdString()); }
-double rounded(double d) { return std::nearbyint(d); }  // to even, as the platform rounds
-
-bool isSeparator(const QString& ch) { return ch == "-" || ch == "/"; }
-
-// Steps 2 and 3: the 9th-character rule and the month lengths (no leap years).
-QString tidied(QString v) {
-    if (v.size() >= 9 && v[8] == ' ') v[8] = '0';
-    if (left(v, 2) == "02" && leading(mid(v, 4, 2)) > 28) v = left(v, 3) + "28" + right(v, 5);
-    QString m = left(v, 2);
-    if ((m == "04" || m == "09" || m == "06" || m == "11") && leading(mid(v, 4, 2)) > 30)
-        v = left(v, 3) + "30" + right(v, 5);
-    return v;
-}
-
-bool badForm(const QString& v) {
-    if (v.size() < 5 || v.size() > 10) return true;
-    double month = rounded(leading(left(v, 2)));
-    if (month < 1 || month > 12) return true;
-    double day = rounded(leading(mid(v, 4, 2)));
-    if (day < 1 || day > 31) return true;
-    if (rounded(leading(right(v, 4))) < 1000) return true;
-    return !isSeparator(mid(v, 3, 1)) || !isSeparator(mid(v, 6, 1));
-}
-
-// The platform's date arithmetic must take the value: the months from it to
-// the program date are counted (and not used).
-bool platformTakes(ui::Program& p, const std::string& value) {
-    const platform::Locale& loc = p.workstation().locale();
-    auto from = loc.recognise(value);
-    if (!from) return false;
-    auto to = loc.recognise(settings::state(p).programDate);
-    // Without a program date (settings not loaded) the workstation's date
-    // stands in, so that no value could ever pass.
-    platform::Date today = to ? *to : platform::Workstation::dateOnly(p.workstation().now());
-    (void)platform::monthsBetween(*from, today);
-    return true;
-}
 
 void askLastName(ui::Program& p, ui::Screen& form, AccountRecord& r) {
     while (!r.lastname.empty() && r.lastname[0] == ' ') {
@@ -128,7 +77,7 @@ std::string zeroedNote(const std::vector<std::pair<std::string, std::vector<std:
 
 bool ScanRunning(ui::Program& p) { return p.part<ScanState>().running; }
 
-void ScanForBadData(ui::Program& p) {
+void ScanForBadData(ui::Program& p, const ProgressLine& progress) {
     ScanState& state = p.part<ScanState>();
     if (state.running) return;
     state.running = true;
@@ -138,11 +87,11 @@ void ScanForBadData(ui::Program& p) {
     } done{state};
 
     ui::Screen& form = p.screens().get("ErrorForm");
-    ui::Control& progress = p.screens().get("Utility").c("Text1");
     form.c("Command2").setVisible(true);
-    progress.setVisible(true);
+    progress.show();
 
-    OpenCustomerFile(p);
+    const AccountsEnv rules = env(p);
+    OpenCustomerFile(rules);
     // The scan's own hold on the table: it stays valid for the loop whatever
     // a routine run meanwhile does with the shared handles.
     std::shared_ptr<platform::Recordset> table = customerFile(p).CustomerTable;
@@ -159,7 +108,7 @@ void ScanForBadData(ui::Program& p) {
         t.moveNext();
         if (t.eof()) break;
         customerFile(p).CustomerTable = table;
-        LoadReport report = LoadAccountRecord(p);
+        LoadReport report = LoadAccountRecord(rules);
         std::vector<platform::Value> oldKey = keyOf(t, keyColumns);
         t.edit();
         p.yield();
@@ -174,7 +123,7 @@ void ScanForBadData(ui::Program& p) {
         r.lastname = upperCase(r.lastname);
         r.firstname = upperCase(r.firstname);
         customerFile(p).CustomerTable = table;
-        StoreAccountRecord(p);
+        StoreAccountRecord(rules);
         t.update();
         if (!report.withoutValue.empty()) zeroed.emplace_back(r.contract, report.withoutValue);
         if (keyOf(t, keyColumns) != oldKey) backToOldPlace(t, oldKey);
@@ -196,12 +145,11 @@ void CorrectDate(ui::Program& p, std::string& value, const std::string& descript
 
 void CorrectDate(ui::Program& p, std::string& value, const std::string& description, const CorrectionDialog& ask) {
     auto& s = p.shared();
+    const AccountsEnv rules = env(p);
     for (;;) {
         s.ActionCode = "CHECKDATE";
-        QString v = tidied(QString::fromStdString(value));
-        value = v.toStdString();
-        bool bad = badForm(v) || !platformTakes(p, value);
-        if (!bad) break;
+        value = TidyDateText(value);
+        if (DatePasses(rules, value)) break;
         value = ask(value, description);
     }
     s.ActionCode = "";

@@ -12,11 +12,18 @@ class Program;
 
 namespace accounts {
 
-// The utility menu's progress line during a scan, and its last text.
+// The progress line's last text.
 inline constexpr const char* kScanDone = "DONE  done   DONE   done  DONE    etc.";
 
+// The line the scan shows its progress on (the utility menu's), handed in by
+// the screen that starts the scan.
+struct ProgressLine {
+    std::function<void()> show;                           // makes the line visible
+    std::function<void(const std::string& text)> setText;  // puts a text on it
+};
+
 // The click of "Scan Customer File for      BAD DATA".
-void ScanForBadData(ui::Program& p);
+void ScanForBadData(ui::Program& p, const ProgressLine& progress);
 // Whether a scan is running (a second one is not started meanwhile).
 bool ScanRunning(ui::Program& p);
 

@@ -2,7 +2,6 @@
 
 #include "ui/conventions.h"
 #include "ui/program.h"
-#include "ui/wrapped_caption.h"
 
 namespace accounts {
 
@@ -10,53 +9,55 @@ using namespace ui;
 
 namespace {
 
-std::vector<ControlDef> errorFormControls() {
-    Look yellow{colour::Yellow, colour::Red, "MS Sans Serif", 12, true, false, false, Align::Center, true};
-    Look label{colour::Blue, colour::White, "MS Sans Serif", 9.75, true, false, false, Align::Right, false};
-    Look box{colour::Window, colour::Black, "MS Sans Serif", 9.75, true, false, false, Align::Left, true};
-    Look big{colour::Window, colour::Black, "Times New Roman", 15.75, true, false, false, Align::Center, true};
-    Look stop{colour::Window, colour::Black, "MS Sans Serif", 9.75, true, false, false, Align::Center, true};
-    ControlDef accountNo{"TxtAccountNO", Kind::TextBox, 3840, 2040, 2535, 375, "", box, 2};
-    accountNo.visible = false;
-    accountNo.enabled = false;
-    ControlDef badData{"TxtBadData", Kind::TextBox, 3840, 2640, 2535, 375, "", box, 3};
-    badData.visible = false;
-    badData.enabled = false;
-    ControlDef fixedData{"TxtFixedData", Kind::TextBox, 3840, 3240, 2535, 375, "", box, 4};
-    fixedData.visible = false;
-    ControlDef command2{"Command2", Kind::Button, 7920, 6240, 1335, 735, "Stop Scan", stop, 6};
-    command2.visible = false;
-    ControlDef label1{"Label1", Kind::Label, 960, 2085, 2775, 375, "On Account Number ->", label, 7};
-    label1.visible = false;
-    ControlDef badMessage{"LblBadMessage", Kind::Label, 960, 2685, 2775, 375, "Bad Message ", label, 8};
-    badMessage.visible = false;
-    ControlDef label2{"Label2", Kind::Label, 960, 3285, 2775, 375, "Change it to this ------>", label, 9};
-    label2.visible = false;
+// ---- Control table
+
+ControlTable errorFormControls() {
+    const Look yellow{.back = colour::Yellow, .fore = colour::Red, .font = "MS Sans Serif", .size = 12, .bold = true,
+                      .align = Align::Center};
+    const Look label{.back = colour::Blue, .fore = colour::White, .font = "MS Sans Serif", .size = 9.75, .bold = true,
+                     .align = Align::Right, .border = false};
+    const Look box{.back = colour::Window, .fore = colour::Black, .font = "MS Sans Serif", .size = 9.75, .bold = true};
+    // The last-name caption is a long sentence: it wraps, as captions did.
+    const Look big{.back = colour::Window, .fore = colour::Black, .font = "Times New Roman", .size = 15.75,
+                   .bold = true, .align = Align::Center, .wrap = true};
+    const Look stop{.back = colour::Window, .fore = colour::Black, .font = "MS Sans Serif", .size = 9.75, .bold = true,
+                    .align = Align::Center};
     return {
-        {"Text1", Kind::TextBox, 120, 360, 9360, 420, "", yellow, 0},
-        {"Text2", Kind::TextBox, 120, 960, 9360, 420, "", yellow, 1},
-        accountNo,
-        badData,
-        fixedData,
-        {"Command1", Kind::Button, 960, 4200, 7680, 1455, "Please Click Here when Error is Corrected.", big, 5},
-        command2,
-        label1,
-        badMessage,
-        label2,
+        {.name = "Text1", .kind = Kind::TextBox, .left = 120, .top = 360, .width = 9360, .height = 420,
+         .look = yellow, .tab = 0},
+        {.name = "Text2", .kind = Kind::TextBox, .left = 120, .top = 960, .width = 9360, .height = 420,
+         .look = yellow, .tab = 1},
+        {.name = "TxtAccountNO", .kind = Kind::TextBox, .left = 3840, .top = 2040, .width = 2535, .height = 375,
+         .look = box, .tab = 2, .visible = false, .enabled = false},
+        {.name = "TxtBadData", .kind = Kind::TextBox, .left = 3840, .top = 2640, .width = 2535, .height = 375,
+         .look = box, .tab = 3, .visible = false, .enabled = false},
+        {.name = "TxtFixedData", .kind = Kind::TextBox, .left = 3840, .top = 3240, .width = 2535, .height = 375,
+         .look = box, .tab = 4, .visible = false},
+        {.name = "Command1", .kind = Kind::Button, .left = 960, .top = 4200, .width = 7680, .height = 1455,
+         .text = "Please Click Here when Error is Corrected.", .look = big, .tab = 5},
+        {.name = "Command2", .kind = Kind::Button, .left = 7920, .top = 6240, .width = 1335, .height = 735,
+         .text = "Stop Scan", .look = stop, .tab = 6, .visible = false},
+        {.name = "Label1", .kind = Kind::Label, .left = 960, .top = 2085, .width = 2775, .height = 375,
+         .text = "On Account Number ->", .look = label, .tab = 7, .visible = false},
+        {.name = "LblBadMessage", .kind = Kind::Label, .left = 960, .top = 2685, .width = 2775, .height = 375,
+         .text = "Bad Message ", .look = label, .tab = 8, .visible = false},
+        {.name = "Label2", .kind = Kind::Label, .left = 960, .top = 3285, .width = 2775, .height = 375,
+         .text = "Change it to this ------>", .look = label, .tab = 9, .visible = false},
     };
 }
 
 }  // namespace
 
+// ---- Event wiring
+
 ErrorForm::ErrorForm(Program& p)
-    : Screen(p, ScreenDef{"ErrorForm", "Error", colour::Blue, "MS Sans Serif", 8.25, false, true},
-             errorFormControls()) {
+    : Screen(p, {.name = "ErrorForm", .caption = "Error", .keyPreview = true}, errorFormControls()) {
+    onScreenKeyPress([this](int& k) { AdvanceOnEnter(*this, k); });
     on("Command1", Event::Click, [this] { Command1_Click(); });
     on("Command2", Event::Click, [this] { Command2_Click(); });
-    onScreenKeyPress([this](int& k) { AdvanceOnEnter(*this, k); });
-    // The last-name caption is a long sentence: it wraps, as captions did.
-    WrapCaption(c("Command1"));
 }
+
+// ---- Routines
 
 void ErrorForm::load() { PageSetUp(*this); }
 

@@ -48,15 +48,22 @@ private:
 class ScanTest : public AccountsFixture {
 protected:
     void scan() {
-        p().guard([this] { ScanForBadData(p()); });
+        p().guard([this] {
+            ScanForBadData(p(), {.show = [this] { progressShown_ = true; },
+                                 .setText = [this](const std::string& t) { progress_ = t; }});
+        });
         ASSERT_FALSE(p().ended());
-        EXPECT_EQ(kScanDone, p().screens().get("Utility").c("Text1").text());
+        EXPECT_TRUE(progressShown_);
+        EXPECT_EQ(kScanDone, progress_);
         EXPECT_FALSE(p().screens().get("ErrorForm").c("Command2").visible());
     }
     Fields row(const std::string& contract, const std::string& last, const std::string& pchdate = "03/04/2005") {
         return {{"contract", contract},       {"lastname", last},           {"firstname", "ann"},
                 {"pchdate", pchdate},         {"origduedate", "04/04/2005"}, {"prompaydate", "05/05/2005"}};
     }
+    // The progress line the scan was handed.
+    bool progressShown_ = false;
+    std::string progress_;
 };
 
 // While the correction dialog is open the row stays in edit mode: another
@@ -64,7 +71,7 @@ protected:
 TEST_F(ScanTest, RowLockedWhileTheDialogIsOpen) {
     addRow(row("A1", "AARON"));
     addRow(row("B2", "BAKER", "13/45/2005"));
-    auto other = platform::makeSqliteEngine(drives_, p().workstation().locale());
+    auto other = platform::makeSqliteEngine(drives_.map(), p().workstation().locale());
     auto rs = other->open("M:\\cusfile.mdb")->openTable("Table1");
     rs->setIndex("contract");
     int lockedError = 0;
@@ -74,7 +81,7 @@ TEST_F(ScanTest, RowLockedWhileTheDialogIsOpen) {
         EXPECT_EQ("13/45/2005", f.c("TxtBadData").text());
         EXPECT_EQ("B2", f.c("TxtAccountNO").text());
         EXPECT_EQ("Please Click Here when Error is Corrected.", f.c("Command1").caption());
-        EXPECT_EQ("B2 BAKER", p().screens().get("Utility").c("Text1").text());
+        EXPECT_EQ("B2 BAKER", progress_);
         EXPECT_EQ(f.c("TxtFixedData").widget(), f.window()->focusWidget());
         EXPECT_TRUE(f.c("Command2").visible());
         rs->seek(platform::SeekOp::Equal, {Value("B2")});
@@ -124,13 +131,13 @@ TEST_F(ScanTest, LastNameAskedUntilItHasNoLeadingSpace) {
 struct DemoScanTest : ScanTest {
     DemoScanTest() {
         // ScanTest's own file is replaced by the store tool's.
-        std::filesystem::remove(root_ / "M" / "cusfile.mdb");
+        std::filesystem::remove(drives_.M() / "cusfile.mdb");
     }
 };
 
 TEST_F(DemoScanTest, EveryFaultIsCorrected) {
     {
-        storetool::Store store(root_ / "M");
+        storetool::Store store(drives_.M());
         storetool::createStore(store, true);
         storetool::DemoOptions o;
         o.today = platform::Workstation::dateOnly(p().workstation().now());

@@ -33,6 +33,25 @@ TEST(Numbers, NumberReading) {
     }
 }
 
+// What the screens read from a field: the conversion's forms without "+" and
+// without an exponent.
+TEST(Numbers, NumberReadingOfEnteredText) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {" -$1,234.50 ", -1234.5}, {"$15", 15},  {"-3", -3},      {".5", 0.5},   {"$ 7", 7},
+        {"+4", {}},                {"1E3", {}},  {"2.5e-2", {}},  {"1d2", {}},   {"12abc", {}},
+        {"", {}},                  {"-", {}},    {",5", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.value, numberReading(c.text));
+    }
+    EXPECT_FAILURE(6, numberReading(std::string(400, '9')));
+}
+
 TEST(Numbers, MoneyReadingIsExact) {
     struct Case {
         const char* text;

@@ -15,6 +15,7 @@
 #include "platform/failure.h"
 #include "platform/print/pdf_backend.h"
 #include "platform/print/print_surface.h"
+#include "tests/support/temp_drives.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -26,16 +27,6 @@ constexpr double kMarginPx = 0.5 * kDpi;
 
 class PdfPrint : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::path(::testing::TempDir()) / "velmora-print-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        fs::create_directories(dir / "G");
-        drives.set('G', dir / "G");
-    }
-    void TearDown() override {
-        if (!std::getenv("VELMORA_KEEP_TEST_OUTPUT")) fs::remove_all(dir);
-    }
     std::unique_ptr<PrintSurface> surface(Date when = {2026, 12, 11, 14, 3, 59}) {
         return std::make_unique<PrintSurface>(std::make_unique<PdfBackend>(drives, [when] { return when; }));
     }
@@ -47,8 +38,9 @@ protected:
         return p.readAllStandardOutput().toStdString();
     }
 
-    fs::path dir;
-    DriveMap drives;
+    vtest::TempDrives temp_;
+    const fs::path dir = temp_.root();
+    const DriveMap& drives = temp_.map();
 };
 
 struct Cell { int column; std::string text; };

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/temp_drives.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,22 +28,12 @@ struct Outcome {
 class Recovery : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("velmora-recovery-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "cfg");
-        fs::create_directories(root_ / "run");
-        fs::permissions(root_ / "run", fs::perms::owner_all);
-        ::setenv("VELMORA_DRIVE_M", (root_ / "M").c_str(), 1);
-        ::setenv("VELMORA_DRIVE_G", (root_ / "G").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root_ / "cfg").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+        vtest::exportDrivesToChildren(root_);
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
         Outcome r = run(std::string(VELMORA_BIN_DIR) + "/velmora-store demo --accounts 40");
         ASSERT_EQ(r.status, 0) << r.out;
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     Outcome run(const std::string& cmd) {
         Outcome r;
@@ -56,19 +48,15 @@ protected:
     Outcome velmora() { return run(std::string(VELMORA_BIN_DIR) + "/velmora"); }
     Outcome check() { return run(std::string(VELMORA_BIN_DIR) + "/velmora-store check"); }
     fs::path M(const std::string& name) { return root_ / "M" / name; }
-    std::string bytes(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    static std::string bytes(const fs::path& p) { return vtest::readBytes(p); }
     static int count(const std::string& hay, const std::string& needle) {
         int c = 0;
         for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++c;
         return c;
     }
 
-    fs::path root_;
+    vtest::TempDir dir_;
+    const fs::path root_ = dir_.path();
 };
 
 TEST_F(Recovery, AllSoundGivesTwelveDoneLinesAndKeepsEveryRow) {

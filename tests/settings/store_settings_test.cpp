@@ -4,6 +4,7 @@
 #include "settings/store_settings.h"
 #include "settings/system_spec.h"
 #include "settings_fixture.h"
+#include "tests/support/failures.h"
 
 namespace settings_test {
 namespace {
@@ -62,7 +63,7 @@ TEST_F(SettingsFixture, ExistingStoreSettingsAreNotOverwritten) {
     fs::remove(M() / "WSPEC.DAT");
     fs::remove(M() / "WExtraData.Dat");
     fs::remove(M() / "WSpec.old");
-    EXPECT_THROW(settings::writeStoreSettings(*files_, StoreIdentity{}), platform::Failure);
+    EXPECT_FAILURE(58, settings::writeStoreSettings(*files_, StoreIdentity{}));
     EXPECT_FALSE(fs::exists(M() / "WSPEC.DAT"));
 }
 

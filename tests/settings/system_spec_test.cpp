@@ -323,8 +323,8 @@ TEST_P(Restore, BackupsAreCopiedBackAndRead) {
     settings::LoadSystemSpec(*env_);
     EXPECT_TRUE(state_.spec == a);
     EXPECT_EQ(state_.filler, 4);
-    EXPECT_EQ(slurp(M() / "WSpec.old"), slurp(drives_.resolve("M:\\WSPEC.DAT")));
-    EXPECT_EQ(slurp(M() / "Wextradata.old"), slurp(drives_.resolve("M:\\WExtraData.Dat")));
+    EXPECT_EQ(slurp(M() / "WSpec.old"), slurp(drives_.map().resolve("M:\\WSPEC.DAT")));
+    EXPECT_EQ(slurp(M() / "Wextradata.old"), slurp(drives_.map().resolve("M:\\WExtraData.Dat")));
     EXPECT_EQ(files_->openCount(), 0u);
 }
 
@@ -401,7 +401,7 @@ TEST_F(SettingsFixture, UnreadableBackupsEndTheLoadWithoutLooping) {
 
     // The same for the second file, with a value out of range.
     saveSpec(fullSpec());
-    spit(M() / "WSpec.old", slurp(drives_.resolve("M:\\WSPEC.DAT")));
+    spit(M() / "WSpec.old", slurp(drives_.map().resolve("M:\\WSPEC.DAT")));
     auto l = lines(slurp(M() / "WExtraData.Dat"));
     l[72] = "70000";
     spit(M() / "Wextradata.old", join(l, l.size()));

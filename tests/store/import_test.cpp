@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <set>
@@ -162,7 +163,7 @@ protected:
     // Every file of a folder with its bytes.
     static std::map<std::string, std::string> snapshot(const fs::path& dir) {
         std::map<std::string, std::string> files;
-        for (auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = slurp(e.path());
+        for (auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = readBytes(e.path());
         return files;
     }
 
@@ -216,7 +217,7 @@ TEST_F(Import, ConvertsBothFixturesValueForValue) {
     EXPECT_EQ(snapshot(src()), sourceBefore);
     for (auto& [name, t] : times) EXPECT_EQ(fs::last_write_time(src() / name), t) << name;
     // The settings: copied unchanged, under the program's names.
-    for (auto& [inSource, name] : settings) EXPECT_EQ(slurp(dest() / name), sourceBefore[inSource]) << name;
+    for (auto& [inSource, name] : settings) EXPECT_EQ(readBytes(dest() / name), sourceBefore[inSource]) << name;
 
     int moneyValues = 0, pictures = 0;
     for (const auto& [file, fixture] : {std::pair<std::string, std::string>{"cusfile.mdb", "nwind.mdb"},
@@ -329,10 +330,8 @@ TEST_F(Import, ConvertsBothFixturesValueForValue) {
     EXPECT_NE(lineOf(k.out, "cusfile.mdb").find("Order Details 2155 rows"), std::string::npos) << k.out;
 
     // The program's recovery pass runs over the converted store.
-    fs::create_directories(root_ / "run");
-    fs::permissions(root_ / "run", fs::perms::owner_all);
     std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen VELMORA_DRIVE_M=" +
-                      quote(dest().string()) + " XDG_RUNTIME_DIR=" + quote((root_ / "run").string()) + " ";
+                      quote(dest().string()) + " ";
     std::string cmd = env + quote(std::string(VELMORA_BIN_DIR) + "/velmora") + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     std::string pass;
@@ -351,7 +350,7 @@ TEST_F(Import, ConvertsBothFixturesValueForValue) {
 // with --replace once they are mended completes the store.
 TEST_F(Import, DamagedAndForeignFilesAreReportedAndTheRestConverted) {
     REQUIRE_JET_FIXTURES();
-    std::string nwind = slurp(jetFixtures() / "nwind.mdb");
+    std::string nwind = readBytes(jetFixtures() / "nwind.mdb");
     struct Damage {
         const char* file;
         std::string bytes;

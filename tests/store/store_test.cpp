@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "accounts/customer_columns.h"
+#include "accounts/rules/customer_columns.h"
 #include "store_tool.h"
 
 using namespace storetest;
@@ -54,11 +54,11 @@ TEST_F(StoreTool, CreateRefusesAnExistingStoreAndTouchesNothing) {
         rs->update();
         engine_.reset();
     }
-    std::string before = slurp(m_ / "cusfile.mdb");
+    std::string before = readBytes(m_ / "cusfile.mdb");
     Result again = run({"create"});
     EXPECT_NE(again.status, 0);
     EXPECT_NE(again.err.find("cusfile.mdb"), std::string::npos) << again.err;
-    EXPECT_EQ(slurp(m_ / "cusfile.mdb"), before);
+    EXPECT_EQ(readBytes(m_ / "cusfile.mdb"), before);
 
     // A directory holding only one of the twelve under another case, or the
     // journal a lost database left behind.
@@ -72,7 +72,7 @@ TEST_F(StoreTool, CreateRefusesAnExistingStoreAndTouchesNothing) {
         std::vector<std::string> left;
         for (auto& entry : fs::directory_iterator(other)) left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{leftover});
-        EXPECT_EQ(slurp(other / leftover), "whatever the store had here");
+        EXPECT_EQ(readBytes(other / leftover), "whatever the store had here");
     }
 }
 

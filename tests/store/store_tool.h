@@ -3,11 +3,9 @@
 // the store tool's tests share.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +14,7 @@
 #include "platform/dates.h"
 #include "platform/drives.h"
 #include "platform/engine/engine.h"
+#include "tests/support/temp_drives.h"
 
 namespace storetest {
 
@@ -31,12 +30,7 @@ inline std::string quote(const std::string& s) {
     return q + "'";
 }
 
-inline std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using vtest::readBytes;
 
 struct Result {
     int status = -1;
@@ -46,22 +40,11 @@ struct Result {
 class StoreTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "velmora-store-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-        m_ = root_ / "M";
         fs::create_directories(root_ / "G");
-        fs::create_directories(root_ / "config");
         // The tool reads its drive map from the environment it inherits.
-        setenv("VELMORA_DRIVE_M", m_.c_str(), 1);
-        setenv("VELMORA_DRIVE_G", (root_ / "G").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        vtest::exportDrivesToChildren(root_);
     }
-    void TearDown() override {
-        engine_.reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    void TearDown() override { engine_.reset(); }
 
     Result run(const std::vector<std::string>& args) {
         std::string cmd = quote(std::string(VELMORA_BIN_DIR) + "/velmora-store");
@@ -70,8 +53,8 @@ protected:
         int rc = std::system(cmd.c_str());
         Result r;
         r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        r.out = slurp(root_ / "out");
-        r.err = slurp(root_ / "err");
+        r.out = readBytes(root_ / "out");
+        r.err = readBytes(root_ / "err");
         return r;
     }
 
@@ -91,7 +74,9 @@ protected:
         return "";
     }
 
-    fs::path root_, m_;
+    vtest::TempDir dir_;
+    const fs::path root_ = dir_.path();
+    const fs::path m_ = root_ / "M";
     platform::DriveMap drives_;
     platform::Locale locale_{"MM/dd/yyyy"};
     std::unique_ptr<platform::Engine> engine_;

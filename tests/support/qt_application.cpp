@@ -1,5 +1,6 @@
-// Test programs with screens need a widget application; the offscreen
-// platform needs no display. Linked into such tests as an object library.
+// The Qt application of the test programs that build screens, fonts or
+// printers: a widget application on the offscreen platform, which needs no
+// display. Linked into such tests as an object library.
 #include <memory>
 
 #include <gtest/gtest.h>

@@ -19,38 +19,18 @@
 #include "ui/password.h"
 #include "ui/program.h"
 #include "ui/screen.h"
+#include "tests/support/failures.h"
+#include "tests/support/program_fixture.h"
 
 namespace fs = std::filesystem;
 using platform::Money;
 
 namespace {
 
-// A program over fresh temporary drives.
-class ProgramFixture : public ::testing::Test {
+// A program over fresh temporary drives with the dialog screens.
+class ProgramFixture : public vtest::ProgramFixture {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "velmora-ui-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(tmpl.data()));
-        root_ = tmpl;
-        fs::create_directories(root_ / "M");
-        fs::create_directories(root_ / "G");
-        platform::DriveMap d;
-        d.set('M', root_ / "M");
-        d.set('G', root_ / "G");
-        program_ = std::make_unique<ui::Program>(ui::ProgramOptions{d, false, true});
-        ui::registerDialogScreens(*program_);
-    }
-    void TearDown() override {
-        program_.reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    ui::Program& p() { return *program_; }
-    ui::SharedValues& shared() { return program_->shared(); }
-
-private:
-    fs::path root_;
-    std::unique_ptr<ui::Program> program_;
+    ProgramFixture() { ui::registerDialogScreens(p()); }
 };
 
 }  // namespace
@@ -78,8 +58,8 @@ TEST(FormatMoney, TableOfCases) {
     EXPECT_EQ("     $0.00", ui::FormatMoney(std::string("")));
     EXPECT_EQ("     $0.00", ui::FormatMoney(std::string("$15")));
     EXPECT_EQ("    $12.35", ui::FormatMoney(std::string(" 12.345abc")));
-    EXPECT_THROW(ui::FormatMoney(std::nan("")), platform::Failure);
-    EXPECT_THROW(ui::FormatMoney(HUGE_VAL), platform::Failure);
+    EXPECT_FAILURE(6, ui::FormatMoney(std::nan("")));
+    EXPECT_FAILURE(6, ui::FormatMoney(HUGE_VAL));
 }
 
 TEST(FormatMoney, AmountsAreExactAndRoundHalfAwayFromZero) {
@@ -106,7 +86,7 @@ TEST(FormatMoney, EveryMoneyTextReadsBack) {
         SCOPED_TRACE(v);
         std::string t = ui::FormatMoney(v);
         EXPECT_GE(t.size(), 10u);
-        auto back = platform::readNumber(t);
+        auto back = ui::readNumberOrNothing(t);
         ASSERT_TRUE(back.has_value()) << t;
         EXPECT_EQ(std::round(v * 100) / 100, *back) << t;
     }
@@ -117,7 +97,8 @@ TEST_F(ProgramFixture, MoneyToTextAndShowMoney) {
     ui::MoneyToText(p());
     EXPECT_EQ("-$1,234.57", shared().MoneyText);
     // A box limited to 15 characters is widened for a wider money text.
-    ui::Screen s(p(), ui::ScreenDef{"T"}, {{"txtmoney", ui::Kind::TextBox, 0, 0, 1335, 285, "", {}, 0, "", 15}});
+    ui::Screen s(p(), {.name = "T"},
+                 {{.name = "txtmoney", .kind = ui::Kind::TextBox, .width = 1335, .height = 285, .tab = 0, .maxLength = 15}});
     ui::ShowMoney(s.c("txtmoney"), 1234567890123.0);
     EXPECT_EQ("$1,234,567,890,123.00", s.c("txtmoney").text());
     ui::ShowMoney(s.c("txtmoney"), 5);
@@ -134,6 +115,8 @@ TEST_F(ProgramFixture, CheckDate) {
         {"1/2/2005", "01/02/2005"}, {"3/4/05", "03/04/2005"}, {"12/31/1999", "12/31/1999"},
         {"13/45/2005", "FAIL"},     {"02/30/2005", "FAIL"},   {"", "FAIL"},
         {"##/##/####", "FAIL"},     {"1/2/2005x", "FAIL"},
+        // The short-date form is the date alone, whatever time of day is typed.
+        {"01/02/2005 10:30", "01/02/2005"}, {"12/28/2005 14:03:59", "12/28/2005"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -148,7 +131,9 @@ TEST_F(ProgramFixture, CheckDate) {
 
 TEST_F(ProgramFixture, PageSetUp) {
     int w = p().displayWidthTwips(), h = p().displayHeightTwips();
-    ui::Screen s(p(), ui::ScreenDef{"T"}, {{"cmdexit", ui::Kind::Button, 8160, 6600, 1335, 735, "&]  Exit", {}, 0}});
+    ui::Screen s(p(), {.name = "T"},
+                 {{.name = "cmdexit", .kind = ui::Kind::Button, .left = 8160, .top = 6600, .width = 1335, .height = 735,
+                   .text = "&]  Exit", .tab = 0}});
     ui::PageSetUp(s);
     EXPECT_EQ((w - 9600) / 2, s.left());
     EXPECT_EQ((h - 7200) / 2, s.top());

@@ -13,32 +13,32 @@ using namespace ui;
 
 namespace {
 
+// ---- Control table
+
 // Tab positions are the controls' places in the table, 0 to 15, so Enter on
 // the last one wraps to the first (a label, passed over to txtfirst).
-std::vector<ControlDef> testControls() {
-    Look title{colour::Blue, colour::White, "Times New Roman", 17.25, true, false, true, Align::Center, false};
-    Look box{colour::White, colour::Black};
-    Look money{colour::White, colour::Black, "Courier New", 9.75, false, false, false, Align::Left, true};
-    Look label{colour::Blue, colour::White};
-    Look multi = box;
-    multi.multiline = true;
-    auto field = [&](const char* name, int top, const char* text, int tab, const Look& l = Look{colour::White, colour::Black}) {
-        return ControlDef{name, Kind::TextBox, 2400, top, 2535, 315, text, l, tab};
+ControlTable testControls() {
+    const Look title{.back = colour::Blue, .fore = colour::White, .font = "Times New Roman", .size = 17.25,
+                     .bold = true, .underline = true, .align = Align::Center, .border = false};
+    const Look box{.back = colour::White, .fore = colour::Black};
+    const Look money{.back = colour::White, .fore = colour::Black, .font = "Courier New", .size = 9.75};
+    const Look label{.back = colour::Blue, .fore = colour::White};
+    const Look multi{.back = colour::White, .fore = colour::Black, .multiline = true};
+    auto field = [&](const char* name, int top, const char* text, int tab) {
+        return ControlDef{.name = name, .kind = Kind::TextBox, .left = 2400, .top = top, .width = 2535, .height = 315,
+                          .text = text, .look = box, .tab = tab};
     };
     auto moneyField = [&](const char* name, int top, const char* text, int tab) {
-        ControlDef d{name, Kind::TextBox, 2400, top, 1335, 315, text, money, tab};
-        d.maxLength = 15;
-        return d;
+        return ControlDef{.name = name, .kind = Kind::TextBox, .left = 2400, .top = top, .width = 1335, .height = 315,
+                          .text = text, .look = money, .tab = tab, .maxLength = 15};
     };
-    ControlDef hidden = field("txthidden", 4440, "hidden", 11);
-    hidden.visible = false;
-    ControlDef disabled = field("txtdisabled", 4800, "disabled", 12);
-    disabled.enabled = false;
     return {
-        {"Label1", Kind::Label, 0, 120, 9600, 495, "Test Conventions", title, 0},
-        field("txtfirst", 720, "", 1, box),
-        field("txtdate", 1080, "", 2, box),
-        {"Label2", Kind::Label, 5160, 1080, 2535, 315, "a label holds a tab position", label, 3},
+        {.name = "Label1", .kind = Kind::Label, .left = 0, .top = 120, .width = 9600, .height = 495,
+         .text = "Test Conventions", .look = title, .tab = 0},
+        field("txtfirst", 720, "", 1),
+        field("txtdate", 1080, "", 2),
+        {.name = "Label2", .kind = Kind::Label, .left = 5160, .top = 1080, .width = 2535, .height = 315,
+         .text = "a label holds a tab position", .look = label, .tab = 3},
         moneyField("txtrestore", 1440, "    $12.50", 4),
         moneyField("txtsalestax", 1800, "     $5.00", 5),
         moneyField("txtblank", 2160, "   $100.00", 6),
@@ -46,9 +46,12 @@ std::vector<ControlDef> testControls() {
         field("txtselect", 2880, "select me", 8),
         field("txtempty", 3240, "gone", 9),
         field("txtkeep", 3600, "KEEP", 10),
-        hidden,
-        disabled,
-        {"txtmulti", Kind::TextBox, 2400, 5160, 2535, 615, "", multi, 13},
+        {.name = "txthidden", .kind = Kind::TextBox, .left = 2400, .top = 4440, .width = 2535, .height = 315,
+         .text = "hidden", .look = box, .tab = 11, .visible = false},
+        {.name = "txtdisabled", .kind = Kind::TextBox, .left = 2400, .top = 4800, .width = 2535, .height = 315,
+         .text = "disabled", .look = box, .tab = 12, .enabled = false},
+        {.name = "txtmulti", .kind = Kind::TextBox, .left = 2400, .top = 5160, .width = 2535, .height = 615,
+         .look = multi, .tab = 13},
         field("txtdate2", 5880, "99/99/9999", 14),
         field("txtlast", 6240, "", 15),
     };
@@ -57,8 +60,7 @@ std::vector<ControlDef> testControls() {
 class TestConventions : public Screen {
 public:
     explicit TestConventions(Program& p)
-        : Screen(p, ScreenDef{"TestConventions", "Test Conventions", colour::Blue, "MS Sans Serif", 8.25, false, true},
-                 testControls()) {
+        : Screen(p, {.name = "TestConventions", .caption = "Test Conventions", .keyPreview = true}, testControls()) {
         onScreenKeyPress([this](int& k) { AdvanceOnEnter(*this, k); });
         FieldOptions salesTax;
         salesTax.rememberOnChange = true;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "accounts/customer_columns.h"
+#include "accounts/rules/customer_columns.h"
 #include "platform/money.h"
 
 using platform::Date;

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "accounts/customer_columns.h"
+#include "accounts/rules/customer_columns.h"
 #include "platform/codepage.h"
 #include "platform/failure.h"
 

@@ -3,7 +3,9 @@
 // row, with the shared handles of the customer file and the routines that
 // open it, find an account, and copy a row into the record and back. What
 // each column's load and store do is read from the column table
-// (accounts/customer_columns.h); nothing here names a column except through it.
+// (accounts/rules/customer_columns.h); nothing here names a column except
+// through it. Everything a routine touches comes in through AccountsEnv, so
+// the rules run without a window.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,14 +13,13 @@
 #include <variant>
 #include <vector>
 
-#include "accounts/customer_columns.h"
+#include "accounts/rules/customer_columns.h"
+#include "accounts/rules/text.h"
 #include "platform/engine/engine.h"
 #include "platform/failure.h"
 #include "platform/money.h"
-
-namespace ui {
-class Program;
-}
+#include "platform/workstation.h"
+#include "settings/system_spec.h"
 
 namespace accounts {
 
@@ -95,10 +96,17 @@ struct CustomerFile {
     double SeekErrorNumber = 0;
 };
 
-CustomerFile& customerFile(ui::Program& p);
-AccountRecord& account(ui::Program& p);
+// What the account rules work on, passed in by the caller (the program's
+// own values, or a test's).
+struct AccountsEnv {
+    platform::Engine& engine;                  // opens the customer file
+    platform::Workstation& workstation;        // date recognition, short-date form, clock
+    const settings::SettingsState& settings;   // the program date and the store's settings
+    CustomerFile& customer;                    // the record and the customer-file handles
+};
+
 // The table handle; failure 91 when the customer file was never opened.
-platform::Recordset& customerTable(ui::Program& p);
+platform::Recordset& customerTable(CustomerFile& cf);
 
 // A failure of the engine on one column of the account record: the engine's
 // number, its description followed by the column's name.
@@ -118,35 +126,29 @@ struct LoadReport {
     void add(const LoadReport& o) { withoutValue.insert(withoutValue.end(), o.withoutValue.begin(), o.withoutValue.end()); }
 };
 
-// Opens M:\cusfile.mdb shared and its Table1, replacing both handles.
-void OpenCustomerFile(ui::Program& p);
+// Opens M:\cusfile.mdb shared and its Table1, replacing both handles. The
+// engine's failures (3024 for a missing file) reach the caller.
+void OpenCustomerFile(const AccountsEnv& env);
 // Finds AccountToFind by the index "contract" and begins an edit of it; engine
 // errors go into SeekErrorNumber. The caller reads the table's no-match flag.
-void SeekAccount(ui::Program& p);
+void SeekAccount(const AccountsEnv& env);
 // The current row into the record. A column without a value under the value
 // rule is read as 0 and reported; any other engine failure (a missing column,
 // a value that cannot be converted) is thrown as a ColumnFailure, so a caller
 // never goes on to store a record that is part this row and part another.
-LoadReport LoadAccountRecord(ui::Program& p);
+// The three dates pchdate, origduedate and prompaydate are normalised to the
+// short-date form when the workstation recognises them.
+LoadReport LoadAccountRecord(const AccountsEnv& env);
 // The record into the current row, which the caller has put in edit (or
 // addition) mode and updates afterwards. A column the engine refuses (a
 // credit-bureau member longer than its column) cancels the row's change, so
 // nothing of it is written, and is thrown as a ColumnFailure.
-void StoreAccountRecord(ui::Program& p);
-LoadReport LoadLateChargeFields(ui::Program& p);
-void StoreLateChargeFields(ui::Program& p);
-void FillCreditBureauDefaults(ui::Program& p);
+void StoreAccountRecord(const AccountsEnv& env);
+LoadReport LoadLateChargeFields(const AccountsEnv& env);
+void StoreLateChargeFields(const AccountsEnv& env);
+void FillCreditBureauDefaults(const AccountsEnv& env);
 
 // Clears the record and the seek values (text empty, numbers 0); the handles stay.
-void ResetAccountValues(ui::Program& p);
-// Registers the reset with ResetSharedValues and every member as the shared
-// value "account.<member>" (plus AccountToFind and SeekErrorNumber).
-void registerSharedValues(ui::Program& p);
-
-// Upper case as the platform's conversion does it, letter by letter (accented
-// letters included; nothing changes length).
-std::string upperCase(std::string_view s);
-// The first n characters (not bytes) of a text.
-std::string firstCharacters(std::string_view s, int n);
+void ResetAccountValues(CustomerFile& cf);
 
 }  // namespace accounts

@@ -5,13 +5,14 @@
 #include "platform/print/print_surface.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
-#include "ui/wrapped_caption.h"
 
 namespace printing {
 
 using namespace ui;
 
 namespace {
+
+// ---- Control table
 
 constexpr const char* kDefault = "DEFAULT";
 
@@ -50,86 +51,82 @@ std::string labelOf(const std::string& box) { return "Lbl" + box.substr(3); }
 constexpr const char* kHiddenOnLeaving[] = {"txtPrintZero", "TxTPrintZeroOH", "TxtPrintCost",
                                             "txtWhichSection", "TxtWhichDPT", "TxtWhichVen"};
 
-std::vector<ControlDef> pleaseAlignControls() {
-    Look title{colour::Blue, colour::Yellow, "Times New Roman", 48, true, false, true, Align::Center, false};
-    Look help{colour::LightYellow, colour::Black, "", 12, true, false, false, Align::Center, true, true};
-    Look current{colour::Yellow, colour::Black, "", 13.5, true};
-    Look selected{colour::LightRed, colour::Black, "", 13.5, true, false, false, Align::Center};
-    Look available{colour::ButtonFace, colour::Black, "", 12, true};
-    Look list{colour::LightOrange, colour::Black, "", 9.75, true};
-    Look button{colour::ButtonFace, colour::Black, "", 24};
-    Look what{colour::LightYellow, colour::Black, "Times New Roman", 24, true, false, false, Align::Center};
-    Look optionLabel{colour::ButtonFace, colour::Black};
-    Look optionBox{colour::Window, colour::Black};
+ControlTable pleaseAlignControls() {
+    const Look title{.back = colour::Blue, .fore = colour::Yellow, .font = "Times New Roman", .size = 48,
+                     .bold = true, .underline = true, .align = Align::Center, .border = false};
+    const Look help{.back = colour::LightYellow, .fore = colour::Black, .size = 12, .bold = true,
+                    .align = Align::Center, .multiline = true};
+    const Look current{.back = colour::Yellow, .fore = colour::Black, .size = 13.5, .bold = true};
+    const Look selected{.back = colour::LightRed, .fore = colour::Black, .size = 13.5, .bold = true,
+                        .align = Align::Center};
+    const Look available{.back = colour::ButtonFace, .fore = colour::Black, .size = 12, .bold = true};
+    const Look list{.back = colour::LightOrange, .fore = colour::Black, .size = 9.75, .bold = true};
+    // "DO NOT PRINT" in 24 point needs two lines, as on the original platform.
+    const Look button{.back = colour::ButtonFace, .fore = colour::Black, .size = 24, .wrap = true};
+    const Look what{.back = colour::LightYellow, .fore = colour::Black, .font = "Times New Roman", .size = 24,
+                    .bold = true, .align = Align::Center};
+    const Look optionLabel{.back = colour::ButtonFace, .fore = colour::Black};
+    const Look optionBox{.back = colour::Window, .fore = colour::Black};
 
-    std::vector<ControlDef> v = {
-        {"Label1", Kind::Label, 0, 0, 9375, 1335, "Please Align the Form", title, 0},
-        {"Text2", Kind::TextBox, 120, 1560, 2895, 2295,
-         "DEFAULT\r\nin the box below means the computer will pick a printer for you. Click on a printer in the box "
-         "to the right to choose a different printer.",
-         help, 1},
-        {"Label3", Kind::Label, 120, 4080, 2895, 375, "Current Printer", current, 2},
-        {"Selected", Kind::Label, 120, 4440, 2895, 855, kDefault, selected, 3},
-        {"Label2", Kind::Label, 3120, 1560, 3255, 375, "Printers Available", available, 4},
-        {"Printers", Kind::ListBox, 3120, 2040, 3255, 3180, "", list, 5},
-        {"Command1", Kind::Button, 6480, 1560, 2895, 1695, "DO NOT PRINT", button, 6},
-        {"Command2", Kind::Button, 6480, 3600, 2895, 1695, "OK Print", button, 7},
-        {"Text1", Kind::TextBox, 120, 5400, 9255, 735, "", what, 8},
+    ControlTable v = {
+        {.name = "Label1", .kind = Kind::Label, .left = 0, .top = 0, .width = 9375, .height = 1335,
+         .text = "Please Align the Form", .look = title, .tab = 0},
+        {.name = "Text2", .kind = Kind::TextBox, .left = 120, .top = 1560, .width = 2895, .height = 2295,
+         .text = "DEFAULT\r\nin the box below means the computer will pick a printer for you. Click on a printer in "
+                 "the box to the right to choose a different printer.",
+         .look = help, .tab = 1},
+        {.name = "Label3", .kind = Kind::Label, .left = 120, .top = 4080, .width = 2895, .height = 375,
+         .text = "Current Printer", .look = current, .tab = 2},
+        {.name = "Selected", .kind = Kind::Label, .left = 120, .top = 4440, .width = 2895, .height = 855,
+         .text = kDefault, .look = selected, .tab = 3},
+        {.name = "Label2", .kind = Kind::Label, .left = 3120, .top = 1560, .width = 3255, .height = 375,
+         .text = "Printers Available", .look = available, .tab = 4},
+        {.name = "Printers", .kind = Kind::ListBox, .left = 3120, .top = 2040, .width = 3255, .height = 3180,
+         .look = list, .tab = 5},
+        {.name = "Command1", .kind = Kind::Button, .left = 6480, .top = 1560, .width = 2895, .height = 1695,
+         .text = "DO NOT PRINT", .look = button, .tab = 6},
+        {.name = "Command2", .kind = Kind::Button, .left = 6480, .top = 3600, .width = 2895, .height = 1695,
+         .text = "OK Print", .look = button, .tab = 7},
+        {.name = "Text1", .kind = Kind::TextBox, .left = 120, .top = 5400, .width = 9255, .height = 735,
+         .look = what, .tab = 8},
     };
+    // The report options, hidden: a caption label and a box each.
     int tab = 9;
     for (size_t i = 0; i < std::size(kOptions); ++i) {
         const Option& o = kOptions[i];
         int col = static_cast<int>(i / 4), row = static_cast<int>(i % 4);
-        ControlDef label{labelOf(o.box), Kind::Label, kLabelLeft[col], kRowTop[row],
-                         kBoxLeft[col] - kLabelLeft[col] - 60, 315, o.label, optionLabel, tab++};
-        label.visible = false;
-        ControlDef box{o.box, Kind::TextBox, kBoxLeft[col], kRowTop[row], kBoxWidth[col], 315, o.text, optionBox, tab++};
-        box.maxLength = o.maxLength;
-        box.visible = false;
-        v.push_back(label);
-        v.push_back(box);
+        v.push_back({.name = labelOf(o.box), .kind = Kind::Label, .left = kLabelLeft[col], .top = kRowTop[row],
+                     .width = kBoxLeft[col] - kLabelLeft[col] - 60, .height = 315, .text = o.label,
+                     .look = optionLabel, .tab = tab++, .visible = false});
+        v.push_back({.name = o.box, .kind = Kind::TextBox, .left = kBoxLeft[col], .top = kRowTop[row],
+                     .width = kBoxWidth[col], .height = 315, .text = o.text, .look = optionBox, .tab = tab++,
+                     .maxLength = o.maxLength, .visible = false});
     }
-    return v;
-}
-
-std::vector<ControlDef> printingControls() {
-    Look title{colour::Red, colour::Black, "", 18, false, false, false, Align::Center, false};
-    Look display{colour::Window, colour::Black, "", 12, true};
-    std::vector<ControlDef> v = {{"Label1", Kind::Label, 240, 240, 9135, 495, "Printing Now", title, 0}};
-    const int tops[5] = {1440, 1920, 2400, 2880, 3360};
-    for (int i = 0; i < 5; ++i) {
-        ControlDef d{"Display" + std::to_string(i + 1), Kind::TextBox, 2160, tops[i], 5295, 375, "", display, i + 1};
-        d.visible = i < 4;
-        v.push_back(d);
-    }
-    v.push_back({"Command1", Kind::Button, 8040, 5880, 1215, 615, "Stop Printing", Look{colour::ButtonFace}, 6,
-                 "Halts the printing cycle BUT THE BUFFER of the Printer still will have stuff in it and will keep "
-                 "printing for a while."});
     return v;
 }
 
 }  // namespace
 
-bool SelectPrinter(Program& p, const std::string& name) {
-    platform::PrintSurface* s = p.printSurface();
-    return s && s->choosePrinter(name);
-}
-
-// ---- PleaseAlign
+// ---- Event wiring
 
 PleaseAlign::PleaseAlign(Program& p)
-    : Screen(p, ScreenDef{"PleaseAlign", "Please Align the Form", colour::Blue}, pleaseAlignControls()) {
+    : Screen(p, {.name = "PleaseAlign", .caption = "Please Align the Form"}, pleaseAlignControls()) {
     on("Printers", Event::Click, [this] { Printers_Click(); });
-    on("Command1", Event::Click, [this] { Command1_Click(); });
     on("Command2", Event::Click, [this] { Command2_Click(); });
-    // "DO NOT PRINT" in 24 point needs two lines, as on the original platform.
-    WrapCaption(c("Command1"));
-    WrapCaption(c("Command2"));
+    on("Command1", Event::Click, [this] { Command1_Click(); });
     // A multi-line box of the platform had no scroll bars unless asked for.
     if (auto* help = qobject_cast<QPlainTextEdit*>(c("Text2").widget())) {
         help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         help->document()->setDocumentMargin(2);
+        c("Text2").fitText();
     }
+}
+
+// ---- Routines
+
+bool SelectPrinter(Program& p, const std::string& name) {
+    platform::PrintSurface* s = p.printSurface();
+    return s && s->choosePrinter(name);
 }
 
 // Taller than the layout area (the option rows lie below it), placed as if
@@ -190,20 +187,6 @@ void PleaseAlign::Command1_Click() {
     ResetOptions();
     s.PrintFlag = "0";
     hide();
-}
-
-// ---- Printing
-
-PrintingScreen::PrintingScreen(Program& p)
-    : Screen(p, ScreenDef{"Printing", "Universal Printing", colour::Blue}, printingControls()) {
-    on("Command1", Event::Click, [this] { Command1_Click(); });
-}
-
-void PrintingScreen::load() { PageSetUp(*this); }
-
-void PrintingScreen::Command1_Click() {
-    program().shared().PrintFlag = "1";
-    c("Command1").setCaption("Please Wait");
 }
 
 void registerScreens(Program& p) {

@@ -1,13 +1,9 @@
-#include "accounts/record/account_record.h"
-
-#include <QString>
+#include "accounts/rules/account_record.h"
 
 #include <cmath>
 
+#include "accounts/rules/date_rules.h"
 #include "platform/numbers.h"
-#include "settings/program/program_settings.h"
-#include "ui/conventions.h"
-#include "ui/program.h"
 
 namespace accounts {
 
@@ -115,17 +111,17 @@ Value stored(const AccountRecord& r, const Bound& b) {
                       b.member->pointer);
 }
 
-bool isDate(ui::Program& p, const std::string& text) {
-    return p.workstation().locale().recognise(text).has_value();
+bool isDate(const AccountsEnv& env, const std::string& text) {
+    return env.workstation.locale().recognise(text).has_value();
 }
 
 // One column into its member by the column's load rule.
-void loadColumn(ui::Program& p, const Bound& b, LoadReport& report) {
+void loadColumn(const AccountsEnv& env, const Bound& b, LoadReport& report) {
     const CustomerColumn& c = *b.column;
     if (c.load == LoadRule::NotRead) return;
-    AccountRecord& r = account(p);
+    AccountRecord& r = env.customer.account;
     try {
-        Value v = customerTable(p).field(c.name);
+        Value v = customerTable(env.customer).field(c.name);
         switch (c.load) {
             case LoadRule::Value:
                 if (v.isNull()) {
@@ -160,9 +156,9 @@ void loadColumn(ui::Program& p, const Bound& b, LoadReport& report) {
 
 // Writes the columns (the late-charge ones or the others); a refusal cancels
 // the row's change.
-void storeColumns(ui::Program& p, bool lateCharge) {
-    platform::Recordset& t = customerTable(p);
-    AccountRecord& r = account(p);
+void storeColumns(const AccountsEnv& env, bool lateCharge) {
+    platform::Recordset& t = customerTable(env.customer);
+    AccountRecord& r = env.customer.account;
     try {
         for (const Bound& b : storeOrder()) {
             const CustomerColumn& c = *b.column;
@@ -173,7 +169,7 @@ void storeColumns(ui::Program& p, bool lateCharge) {
             }
             if (c.has(EmptyStoredAsNoDate) && textMember(r, *b.member).empty())
                 textMember(r, *b.member) = std::string(kNoDate);
-            if (c.has(NonDateStoredAsNoDate) && !isDate(p, textMember(r, *b.member)))
+            if (c.has(NonDateStoredAsNoDate) && !isDate(env, textMember(r, *b.member)))
                 textMember(r, *b.member) = std::string(kNoDate);
             try {
                 t.setField(c.name, stored(r, b));
@@ -222,32 +218,27 @@ std::string memberText(const AccountRecord& r, const MemberInfo& m) {
                       m.pointer);
 }
 
-CustomerFile& customerFile(ui::Program& p) { return p.part<CustomerFile>(); }
-AccountRecord& account(ui::Program& p) { return customerFile(p).account; }
-
-platform::Recordset& customerTable(ui::Program& p) {
-    auto& t = customerFile(p).CustomerTable;
-    if (!t) throw platform::Failure(91, "Object variable or With block variable not set");
-    return *t;
+platform::Recordset& customerTable(CustomerFile& cf) {
+    if (!cf.CustomerTable) throw platform::Failure(91, "Object variable or With block variable not set");
+    return *cf.CustomerTable;
 }
 
 ColumnFailure::ColumnFailure(const platform::Failure& cause, std::string column)
     : platform::Failure(cause.number(), cause.description() + " (column " + column + ")", cause.file()),
       column_(std::move(column)) {}
 
-void OpenCustomerFile(ui::Program& p) {
-    auto db = p.engine().open(kCustomerPath);
+void OpenCustomerFile(const AccountsEnv& env) {
+    auto db = env.engine.open(kCustomerPath);
     std::shared_ptr<platform::Recordset> table = db->openTable(kCustomerTable);
-    CustomerFile& cf = customerFile(p);
-    cf.CustomerTable = std::move(table);
-    cf.CustomerDatabase = std::move(db);
+    env.customer.CustomerTable = std::move(table);
+    env.customer.CustomerDatabase = std::move(db);
 }
 
-void SeekAccount(ui::Program& p) {
-    CustomerFile& cf = customerFile(p);
+void SeekAccount(const AccountsEnv& env) {
+    CustomerFile& cf = env.customer;
     cf.SeekErrorNumber = 0;
     try {
-        OpenCustomerFile(p);
+        OpenCustomerFile(env);
         platform::Recordset& t = *cf.CustomerTable;
         t.setIndex(kContractIndex);
         t.moveFirst();
@@ -261,40 +252,37 @@ void SeekAccount(ui::Program& p) {
     }
 }
 
-LoadReport LoadAccountRecord(ui::Program& p) {
+LoadReport LoadAccountRecord(const AccountsEnv& env) {
     LoadReport report;
     for (const Bound& b : loadOrder())
-        if (!b.column->lateCharge) loadColumn(p, b, report);
-    report.add(LoadLateChargeFields(p));
-    AccountRecord& r = account(p);
-    auto& s = p.shared();
+        if (!b.column->lateCharge) loadColumn(env, b, report);
+    report.add(LoadLateChargeFields(env));
+    AccountRecord& r = env.customer.account;
     for (const Bound& b : loadOrder()) {
         if (!b.column->has(NormaliseDateOnLoad)) continue;
         std::string& m = textMember(r, *b.member);
-        s.DateText = m;
-        ui::CheckDate(p);
-        if (s.DateText != "FAIL") m = s.DateText;
+        m = NormalisedDate(env.workstation.locale(), m);
     }
-    FillCreditBureauDefaults(p);
+    FillCreditBureauDefaults(env);
     return report;
 }
 
-LoadReport LoadLateChargeFields(ui::Program& p) {
+LoadReport LoadLateChargeFields(const AccountsEnv& env) {
     LoadReport report;
     for (const Bound& b : loadOrder())
-        if (b.column->lateCharge) loadColumn(p, b, report);
+        if (b.column->lateCharge) loadColumn(env, b, report);
     return report;
 }
 
-void StoreAccountRecord(ui::Program& p) {
-    storeColumns(p, false);
-    StoreLateChargeFields(p);
+void StoreAccountRecord(const AccountsEnv& env) {
+    storeColumns(env, false);
+    StoreLateChargeFields(env);
 }
 
-void StoreLateChargeFields(ui::Program& p) { storeColumns(p, true); }
+void StoreLateChargeFields(const AccountsEnv& env) { storeColumns(env, true); }
 
-void FillCreditBureauDefaults(ui::Program& p) {
-    AccountRecord& r = account(p);
+void FillCreditBureauDefaults(const AccountsEnv& env) {
+    AccountRecord& r = env.customer.account;
     for (const Bound& b : loadOrder()) {
         const CustomerColumn& c = *b.column;
         if (c.fill == FillRule::None) continue;
@@ -302,7 +290,7 @@ void FillCreditBureauDefaults(ui::Program& p) {
         bool fill = false;
         switch (c.fill) {
             case FillRule::WhenEmpty: fill = m.empty(); break;
-            case FillRule::WhenNotDate: fill = !isDate(p, m); break;
+            case FillRule::WhenNotDate: fill = !isDate(env, m); break;
             case FillRule::WhenEmptyOrSpace: fill = m.empty() || m == " "; break;
             case FillRule::None: break;
         }
@@ -310,44 +298,10 @@ void FillCreditBureauDefaults(ui::Program& p) {
     }
 }
 
-void ResetAccountValues(ui::Program& p) {
-    CustomerFile& cf = customerFile(p);
+void ResetAccountValues(CustomerFile& cf) {
     cf.account = AccountRecord{};
     cf.AccountToFind.clear();
     cf.SeekErrorNumber = 0;
-}
-
-void registerSharedValues(ui::Program& p) {
-    settings::hooks(p).resetOthers.push_back([&p] { ResetAccountValues(p); });
-    CustomerFile* cf = &customerFile(p);
-    for (const MemberInfo& m : accountMembers()) {
-        const MemberInfo* mi = &m;
-        p.registerShared("account." + std::string(m.name), [cf, mi] { return memberText(cf->account, *mi); });
-    }
-    p.registerShared("AccountToFind", [cf] { return cf->AccountToFind; });
-    p.registerShared("SeekErrorNumber", [cf] { return platform::numberText(cf->SeekErrorNumber); });
-}
-
-std::string upperCase(std::string_view s) {
-    QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-    for (QChar& ch : q) {
-        // One letter for one: letters without a single upper-case letter stay.
-        if (!ch.isSurrogate()) ch = ch.toUpper();
-    }
-    return q.toStdString();
-}
-
-std::string firstCharacters(std::string_view s, int n) {
-    size_t i = 0;
-    int count = 0;
-    while (i < s.size()) {
-        if (count == n) break;
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        i = std::min(s.size(), i + len);
-        ++count;
-    }
-    return std::string(s.substr(0, i));
 }
 
 }  // namespace accounts

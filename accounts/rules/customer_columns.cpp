@@ -1,4 +1,4 @@
-#include "accounts/customer_columns.h"
+#include "accounts/rules/customer_columns.h"
 
 #include "platform/codepage.h"
 

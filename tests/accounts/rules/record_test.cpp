@@ -1,10 +1,13 @@
-// The account record's load and store against a real customer file.
-#include "accounts_fixture.h"
+// The account record's load and store against a real customer file, without
+// a program or a window.
+#include "rules_fixture.h"
 
 #include <set>
 
+#include "accounts/rules/text.h"
 #include "platform/engine/engine.h"
 #include "platform/numbers.h"
+#include "tests/support/failures.h"
 
 using namespace accounts;
 using namespace accounts_test;
@@ -12,7 +15,7 @@ using platform::Money;
 
 namespace {
 
-class RecordTest : public AccountsFixture {};
+class RecordTest : public RulesFixture {};
 
 // A sound value for every column, different from its neighbours', as the
 // row of an account that every tool has filled in.
@@ -64,8 +67,8 @@ TEST_F(RecordTest, SoundRowComesBackUnchanged) {
     addRow(row);
     LoadReport report = seekAndLoad("RT1");
     EXPECT_TRUE(report.withoutValue.empty());
-    EXPECT_EQ(platform::moneyText(columnAmount(21)), shared("account.curbal"));
-    EXPECT_EQ("128.25", shared("account.lastlatechargemonth"));
+    EXPECT_EQ(platform::moneyText(columnAmount(21)), member("curbal"));
+    EXPECT_EQ("128.25", member("lastlatechargemonth"));
     storeAndUpdate();
     for (const auto& [name, v] : row) EXPECT_EQ(v.toText(), column("RT1", name)) << name;
 }
@@ -87,6 +90,8 @@ TEST_F(RecordTest, LoadAndStoreRules) {
         {"empty date of birth", {{"DoB", ""}}, "DoB", "01/01/1900", {{"DoB", "01/01/1900"}}, "01/01/1900", {}},
         {"purchase date 1/2/2005", {{"pchdate", "1/2/2005"}}, "pchdate", "01/02/2005", {{"pchdate", "01/02/2005"}},
          "01/02/2005", {}},
+        {"purchase date with a time of day", {{"pchdate", "01/02/2005 10:30"}}, "pchdate", "01/02/2005",
+         {{"pchdate", "01/02/2005"}}, "01/02/2005", {}},
         {"empty purchase date", {{"pchdate", ""}}, "pchdate", "", {{"pchdate", "01/01/1900"}}, "01/01/1900", {}},
         {"first due date without a value", {{"origduedate", Value()}}, "origduedate", "",
          {{"origduedate", "01/01/1900"}}, "01/01/1900", {}},
@@ -131,10 +136,10 @@ TEST_F(RecordTest, LoadAndStoreRules) {
                 if (rn == name) rv = v;
         addRow(row);
         LoadReport report = seekAndLoad(contract);
-        EXPECT_EQ(c.loaded, shared(std::string("account.") + c.member));
+        EXPECT_EQ(c.loaded, member(c.member));
         EXPECT_EQ(c.withoutValue, report.withoutValue);
         storeAndUpdate();
-        EXPECT_EQ(c.afterStore, shared(std::string("account.") + c.member));
+        EXPECT_EQ(c.afterStore, member(c.member));
         for (const auto& [name, v] : c.written) EXPECT_EQ(v.toText(), column(contract, name)) << name;
     }
 }
@@ -170,7 +175,7 @@ TEST_F(RecordTest, StoreWidthsAndUpperCase) {
         storeAndUpdate();
         std::string key = std::string(c.column) == "contract" ? c.written : contract;
         EXPECT_EQ(c.written, column(key, c.column));
-        EXPECT_EQ(c.afterStore, shared(std::string("account.") + c.member));
+        EXPECT_EQ(c.afterStore, member(c.member));
     }
 }
 
@@ -193,18 +198,18 @@ TEST_F(RecordTest, RefusedStoreLeavesTheRowUntouched) {
         record().*std::get<TextMember AccountRecord::*>(findAccountMember(member)->pointer) = std::string(25, 'X');
         std::string expectedColumn = std::string(member) == "generationcode" ? "CBIGenerationCode" : member;
         try {
-            StoreAccountRecord(p());
+            StoreAccountRecord(env());
             ADD_FAILURE() << "the store was not refused";
         } catch (const ColumnFailure& f) {
             EXPECT_EQ(expectedColumn, f.column());
             EXPECT_EQ(3163, f.number());
             EXPECT_NE(std::string::npos, f.description().find(expectedColumn));
         }
-        EXPECT_EQ(platform::EditMode::None, customerTable(p()).editMode());
+        EXPECT_EQ(platform::EditMode::None, table().editMode());
         EXPECT_EQ("lastname", column(contract, "lastname"));
         EXPECT_EQ(platform::moneyText(columnAmount(21)), column(contract, "curbal"));
         // The row is free again for another editor.
-        auto other = platform::makeSqliteEngine(drives_, p().workstation().locale());
+        auto other = platform::makeSqliteEngine(drives_.map(), workstation_.locale());
         auto rs = other->open("M:\\cusfile.mdb")->openTable("Table1");
         rs->setIndex("contract");
         rs->seek(platform::SeekOp::Equal, {Value(contract)});
@@ -226,12 +231,12 @@ TEST_F(RecordTest, ColumnsWithoutValueReadAsZeroAndAreReported) {
             if (n == name) v = Value();
     addRow(empty);
     seekAndLoad("FULL");
-    customerTable(p()).cancelUpdate();
+    table().cancelUpdate();
     LoadReport report = seekAndLoad("EMPTY");
     EXPECT_EQ(valueRule, report.withoutValue);
     EXPECT_EQ(41u, valueRule.size());
-    for (const auto& n : valueRule) EXPECT_EQ("0", shared("account." + n)) << n;
-    EXPECT_EQ("lastname", shared("account.lastname"));  // columns after them still loaded
+    for (const auto& n : valueRule) EXPECT_EQ("0", member(n)) << n;
+    EXPECT_EQ("lastname", member("lastname"));  // columns after them still loaded
     EXPECT_EQ("totalamountsforlatecharge", std::string(valueRule.back()));
 }
 
@@ -239,27 +244,27 @@ TEST_F(RecordTest, AccountNumberWithoutValueReadsEmpty) {
     Fields row = everyColumn("X");
     row[0].second = Value();
     addRow(row);
-    OpenCustomerFile(p());
-    customerTable(p()).moveFirst();
+    OpenCustomerFile(env());
+    table().moveFirst();
     record().contract = "PREVIOUS";
-    LoadReport report = LoadAccountRecord(p());
+    LoadReport report = LoadAccountRecord(env());
     EXPECT_EQ("", record().contract);
     ASSERT_FALSE(report.withoutValue.empty());
     EXPECT_EQ("contract", report.withoutValue.front());
 }
 
-struct FileWithoutCreditBureauColumns : AccountsFixture {
-    FileWithoutCreditBureauColumns() : AccountsFixture(true, false) {}
+struct FileWithoutCreditBureauColumns : RulesFixture {
+    FileWithoutCreditBureauColumns() : RulesFixture(true, false) {}
 };
 
 // A missing column stops the load with the engine's failure naming the
 // column, instead of leaving the rest of the record from another account.
 TEST_F(FileWithoutCreditBureauColumns, MissingColumnReachesTheCaller) {
     addRow({{"contract", "OLD1"}, {"lastname", "OLDFILE"}});
-    customerFile(p()).AccountToFind = "OLD1";
-    SeekAccount(p());
+    customer_.AccountToFind = "OLD1";
+    SeekAccount(env());
     try {
-        LoadAccountRecord(p());
+        LoadAccountRecord(env());
         ADD_FAILURE() << "the load went on without the column";
     } catch (const ColumnFailure& f) {
         EXPECT_EQ("CBIDateofInfo", f.column());
@@ -270,15 +275,15 @@ TEST_F(FileWithoutCreditBureauColumns, MissingColumnReachesTheCaller) {
 TEST_F(RecordTest, SeekFindsLocksAndReports) {
     addRow(everyColumn("S1"));
     addRow(everyColumn("S2"));
-    auto& cf = customerFile(p());
+    auto& cf = customer_;
     cf.AccountToFind = "s2";  // the engine compares account numbers without regard to case
-    SeekAccount(p());
+    SeekAccount(env());
     EXPECT_EQ(0, cf.SeekErrorNumber);
-    ASSERT_FALSE(customerTable(p()).noMatch());
-    EXPECT_EQ(platform::EditMode::Edit, customerTable(p()).editMode());
+    ASSERT_FALSE(table().noMatch());
+    EXPECT_EQ(platform::EditMode::Edit, table().editMode());
     EXPECT_EQ("S2", record().contract);
     // Another workstation cannot edit the row while it is in edit here.
-    auto other = platform::makeSqliteEngine(drives_, p().workstation().locale());
+    auto other = platform::makeSqliteEngine(drives_.map(), workstation_.locale());
     auto rs = other->open("M:\\cusfile.mdb")->openTable("Table1");
     rs->setIndex("contract");
     rs->seek(platform::SeekOp::Equal, {Value("S2")});
@@ -290,37 +295,22 @@ TEST_F(RecordTest, SeekFindsLocksAndReports) {
     }
 
     cf.AccountToFind = "NONE";
-    SeekAccount(p());
+    SeekAccount(env());
     EXPECT_EQ(0, cf.SeekErrorNumber);
-    EXPECT_TRUE(customerTable(p()).noMatch());
-    EXPECT_EQ(platform::EditMode::None, customerTable(p()).editMode());
+    EXPECT_TRUE(table().noMatch());
+    EXPECT_EQ(platform::EditMode::None, table().editMode());
     EXPECT_NO_THROW(rs->edit());  // the earlier edit was released with the old handles
 }
 
-struct NoCustomerFile : AccountsFixture {
-    NoCustomerFile() : AccountsFixture(false) {}
+struct NoCustomerFile : RulesFixture {
+    NoCustomerFile() : RulesFixture(false) {}
 };
 
 TEST_F(NoCustomerFile, SeekKeepsTheErrorNumber) {
-    customerFile(p()).AccountToFind = "1";
-    SeekAccount(p());
-    EXPECT_EQ(3024, customerFile(p()).SeekErrorNumber);
-    EXPECT_THROW(OpenCustomerFile(p()), platform::Failure);
-}
-
-TEST_F(RecordTest, ResetSharedValuesClearsTheRecord) {
-    addRow(everyColumn("R1"));
-    seekAndLoad("R1");
-    record().payout = 12;
-    ASSERT_NE("", record().lastname);
-    settings::ResetSharedValues(p());
-    EXPECT_EQ("", shared("account.contract"));
-    EXPECT_EQ("0", shared("account.curbal"));
-    EXPECT_EQ("0", shared("account.payout"));
-    EXPECT_EQ("", shared("account.CBIPayHistoryProfile"));
-    EXPECT_EQ("", shared("AccountToFind"));
-    // The handles stay: the caller still owns the row it is working on.
-    EXPECT_EQ(platform::EditMode::Edit, customerTable(p()).editMode());
+    customer_.AccountToFind = "1";
+    SeekAccount(env());
+    EXPECT_EQ(3024, customer_.SeekErrorNumber);
+    EXPECT_FAILURE(3024, OpenCustomerFile(env()));
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// Every screen of the program, rendered with the texts of its control table
+// and with the texts the program puts on it while it runs: no text is cut by
+// its box.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "accounts/scan/bad_data_scan.h"
+#include "platform/files.h"
+#include "settings/store_settings.h"
+#include "startup/program_setup.h"
+#include "startup/start_screen.h"
+#include "tests/support/program_fixture.h"
+#include "tools/scenario/test_screens.h"
+#include "tools/store/store.h"
+#include "ui/screen.h"
+
+namespace {
+
+// A text the program puts on a control while it runs.
+struct Shown {
+    std::string screen, control, text;
+};
+
+std::vector<Shown> textsShownWhileRunning() {
+    std::vector<Shown> v;
+    for (const char* db : startup::kDatabases) {
+        v.push_back({"frmopen", "TxtGoOn", "Rebuilding File - " + std::string(db) + " - Please Wait."});
+        v.push_back({"frmopen", "TxtGoOn", "Rebuilding File - " + std::string(db) + " - Done."});
+    }
+    // The scan: account numbers of 10 and last names of 20 characters, the
+    // widest letters.
+    const std::string contract(10, 'W'), lastname(20, 'W');
+    v.push_back({"Utility", "Text1", contract + " " + lastname});
+    v.push_back({"Utility", "Text1", accounts::kScanDone});
+    v.push_back({"ErrorForm", "Text1", "On Account Number -> " + contract + " Space as 1st letter of Last Name is BAD."});
+    v.push_back({"ErrorForm", "Text1", "On Account Number -> " + contract + " FIRST PAYMENT DATE is BAD."});
+    v.push_back({"ErrorForm", "Text1", "On Account Number -> " + contract + " Promise to Pay Date is BAD."});
+    v.push_back({"ErrorForm", "Text2", " " + lastname});
+    v.push_back({"ErrorForm", "TxtAccountNO", contract});
+    v.push_back({"ErrorForm", "TxtBadData", "13/45/2005 10:30"});
+    v.push_back({"ErrorForm", "LblBadMessage", "Old 1st Pay. Date"});
+    v.push_back({"ErrorForm", "LblBadMessage", "Old Prom. Pay. Date"});
+    v.push_back({"ErrorForm", "Command1",
+                 "PLEASE CLICK on Last Name (second yellow line) ABOVE to fix to MM/DD/YYYY format and then CLICK "
+                 "HERE"});
+    // Printing: what the callers print, a long device name, the stop.
+    for (const char* what : {"Printing Insurance Report", "CBI Non-Reported Report", "Printing Info Page 1"})
+        v.push_back({"PleaseAlign", "Text1", what});
+    v.push_back({"PleaseAlign", "Selected", "HP_LaserJet_Professional_P1102w"});
+    v.push_back({"Printing", "Command1", "Please Wait"});
+    // The longest entry a caller waits for (a new sensitive code).
+    v.push_back({"Passwordbox", "Text2", std::string(30, '*')});
+    v.push_back({"AreYouSure", "txtWarningBox", "Deleting Mail File Entry"});
+    return v;
+}
+
+class ScreenTexts : public vtest::ProgramFixture {
+protected:
+    ScreenTexts() {
+        startup::setupProgram(p());
+        scenario::registerTestScreens(p());
+        // A store for the loads that read the settings.
+        storetool::Store store(drives_.M());
+        storetool::createStore(store, true);
+        platform::FileChannels files(drives_.map());
+        settings::writeStoreSettings(files, settings::StoreIdentity::demo());
+    }
+
+    // Every screen: the start-up screen made without its load, which would
+    // run the recovery pass; the others as the program makes them.
+    ui::Screen& screen(const std::string& name) {
+        if (name != "frmopen") return p().screens().get(name);
+        if (!start_) start_ = std::make_unique<startup::StartScreen>(p());
+        return *start_;
+    }
+
+    void expectEveryTextFits(ui::Screen& s) {
+        for (auto& c : s.controls())
+            EXPECT_TRUE(c->textFits()) << s.name() << "." << c->name() << " \"" << c->text() << "\" at "
+                                       << (c->widget() ? c->widget()->font().pointSizeF() : 0) << " points";
+    }
+
+    std::unique_ptr<startup::StartScreen> start_;
+};
+
+TEST_F(ScreenTexts, EveryTextFitsItsBox) {
+    std::vector<std::string> names = p().screens().names();
+    ASSERT_GE(names.size(), 20u);
+    for (const std::string& name : names) expectEveryTextFits(screen(name));
+    for (const Shown& t : textsShownWhileRunning()) {
+        ui::Screen& s = screen(t.screen);
+        s.c(t.control).setText(t.text);
+        expectEveryTextFits(s);
+    }
+}
+
+}  // namespace
