@@ -8,13 +8,17 @@
 // Each measured run is a fresh process (this program started again with
 // --child), so that its ru_maxrss is its own. Runs of the two kinds
 // alternate, so that the noise of a shared machine falls on both alike; the
-// medians are compared. Numbers are printed, not asserted.
+// medians are compared. Wall time and the process's CPU time are both
+// given: on a machine shared with other builds, writing a file stalls on the
+// disk at moments reading never does, and the CPU time shows the work alone.
+// Numbers are printed, not asserted.
 //
 // Usage: import_bench [--runs N] [--fixtures DIR]
 //   N default 9; DIR the folder of nwind.mdb (default: shared/fixtures/jet
 //   above the source tree, or VELMORA_JET_FIXTURES).
 #include <fcntl.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,28 +123,100 @@ long long convert(jet::JetFile& file, const fs::path& dir) {
     return rows;
 }
 
-// --child OP FIXTURE WORKDIR: one run; prints "seconds rows".
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// The least any conversion through SQLite costs: the same rows read the same
+// way and inserted by one prepared statement per table into untyped columns,
+// the same indexes made afterwards, one transaction, the file synced: no
+// engine, no checks, no report.
+long long rawSqlite(jet::JetFile& file, const fs::path& dir) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dir / "raw.db").c_str(), &db) != SQLITE_OK) die("sqlite open");
+    auto exec = [&](const std::string& sql) {
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
+    };
+    auto quoted = [](const std::string& n) { return "\"" + n + "\""; };
+    exec("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; BEGIN");
+    long long rows = 0;
+    std::vector<jet::JetValue> row;
+    int ix = 0;
+    for (const auto& name : file.tableNames()) {
+        jet::JetTable t = file.table(name);
+        std::string cols, qs;
+        for (size_t i = 0; i < t.columns.size(); ++i) {
+            cols += (i ? ", " : "") + quoted(t.columns[i].name);
+            qs += i ? ", ?" : "?";
+        }
+        exec("CREATE TABLE " + quoted(name) + " (" + cols + ")");
+        sqlite3_stmt* st = nullptr;
+        std::string ins = "INSERT INTO " + quoted(name) + " VALUES (" + qs + ")";
+        if (sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
+        auto r = file.rows(name);
+        while (r->next(row)) {
+            for (size_t i = 0; i < row.size(); ++i) {
+                const auto& v = row[i];
+                int k = static_cast<int>(i + 1);
+                using K = jet::JetValue::Kind;
+                switch (v.kind) {
+                    case K::Null: sqlite3_bind_null(st, k); break;
+                    case K::Boolean:
+                    case K::Integer:
+                    case K::Money: sqlite3_bind_int64(st, k, v.integer); break;
+                    case K::Single:
+                    case K::Double:
+                    case K::Date: sqlite3_bind_double(st, k, v.real); break;
+                    case K::Text: sqlite3_bind_text(st, k, v.data.data(), static_cast<int>(v.data.size()), SQLITE_STATIC); break;
+                    case K::Bytes: sqlite3_bind_blob(st, k, v.data.data(), static_cast<int>(v.data.size()), SQLITE_STATIC); break;
+                }
+            }
+            if (sqlite3_step(st) != SQLITE_DONE) die(sqlite3_errmsg(db));
+            sqlite3_reset(st);
+            ++rows;
+        }
+        sqlite3_finalize(st);
+        for (const auto& x : t.indexes) {
+            if (x.columns.empty()) continue;
+            std::string keys;
+            for (const auto& c : x.columns) keys += (keys.empty() ? "" : ", ") + quoted(c);
+            exec("CREATE INDEX ix" + std::to_string(++ix) + " ON " + quoted(name) + " (" + keys + ")");
+        }
+    }
+    exec("COMMIT");
+    sqlite3_close(db);
+    FILE* f = std::fopen((dir / "raw.db").c_str(), "rb");
+    if (!f || ::fsync(fileno(f)) != 0) die("fsync");
+    std::fclose(f);
+    return rows;
+}
+
+// --child OP FIXTURE WORKDIR: one run; prints "seconds cpu-seconds rows".
 int child(char** argv) {
     std::string op = argv[2];
     fs::path work = argv[4];
     fs::remove_all(work);
     fs::create_directories(work);
     auto t0 = Clock::now();
+    double c0 = cpuSeconds();
     auto file = jet::JetFile::open(argv[3]);
     long long rows = 0;
     if (op == "read") rows = readAll(*file);
+    else if (op == "raw") rows = rawSqlite(*file, work);
     else if (op == "convert") rows = convert(*file, work);
-    else if (op == "read10" || op == "convert10") {
+    else if (op == "read10" || op == "raw10" || op == "convert10") {
         Repeated ten(*file, "Order Details", 10);
-        rows = op == "read10" ? readAll(ten) : convert(ten, work);
+        rows = op == "read10" ? readAll(ten) : op == "raw10" ? rawSqlite(ten, work) : convert(ten, work);
     } else die("unknown run " + op);
     double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-    std::printf("%.6f %lld\n", secs, rows);
+    std::printf("%.6f %.6f %lld\n", secs, cpuSeconds() - c0, rows);
     return 0;
 }
 
 struct Run {
-    double seconds = 0, maxrssMb = 0;
+    double seconds = 0, cpu = 0, maxrssMb = 0;
     long long rows = 0;
 };
 
@@ -163,7 +239,7 @@ Run spawn(const std::string& self, const std::string& op, const fs::path& fixtur
     Run r;
     r.maxrssMb = ru.ru_maxrss / 1024.0;
     std::ifstream in(out);
-    in >> r.seconds >> r.rows;
+    in >> r.seconds >> r.cpu >> r.rows;
     return r;
 }
 
@@ -199,15 +275,17 @@ int main(int argc, char** argv) {
 
     struct Kind {
         const char* op;
-        std::vector<double> secs;
+        std::vector<double> secs, cpu;
         double maxrss = 0;
         long long rows = 0;
     };
-    Kind kinds[] = {{"read", {}, 0, 0}, {"convert", {}, 0, 0}, {"read10", {}, 0, 0}, {"convert10", {}, 0, 0}};
+    Kind kinds[] = {{"read", {}, {}, 0, 0},   {"raw", {}, {}, 0, 0},   {"convert", {}, {}, 0, 0},
+                    {"read10", {}, {}, 0, 0}, {"raw10", {}, {}, 0, 0}, {"convert10", {}, {}, 0, 0}};
     for (int k = 0; k < runs; ++k)
         for (auto& kind : kinds) {
             Run r = spawn(self, kind.op, nwind, work);
             kind.secs.push_back(r.seconds);
+            kind.cpu.push_back(r.cpu);
             kind.maxrss = std::max(kind.maxrss, r.maxrssMb);
             kind.rows = r.rows;
         }
@@ -215,16 +293,24 @@ int main(int argc, char** argv) {
     fs::remove_all(work, ec);
     fs::remove(work.string() + ".out", ec);
 
-    double read = median(kinds[0].secs), conv = median(kinds[1].secs);
-    double read10 = median(kinds[2].secs), conv10 = median(kinds[3].secs);
+    auto line = [&](const char* what, const Kind& floor, const Kind& raw, const Kind& conv) {
+        double w0 = median(floor.secs), c0 = median(floor.cpu);
+        std::string head = std::string(what) + ", " + std::to_string(conv.rows) + " rows";
+        std::printf("  %-42s   wall ms   CPU ms   to the floor: wall  CPU\n", head.c_str());
+        for (const Kind* k : {&floor, &raw, &conv}) {
+            double w = median(k->secs), c = median(k->cpu);
+            const char* label = k == &floor ? "read through the Jet reader (the floor)"
+                                : k == &raw ? "read, and written by bare SQLite     "
+                                            : "converted through the engine, synced  ";
+            std::printf("    %s %8.1f %8.1f                 %5.2f %5.2f\n", label, w * 1e3, c * 1e3, w / w0, c / c0);
+        }
+    };
     std::printf("import of %s, median of %d runs each (fresh processes, alternating)\n", nwind.c_str(), runs);
-    std::printf("  reading all %lld rows through the Jet reader (the floor): %8.1f ms\n", kinds[0].rows, read * 1e3);
-    std::printf("  converting them through the engine, synced:            %8.1f ms   ratio %.2f (target <= 3)\n",
-                conv * 1e3, conv / read);
-    std::printf("  Order Details ten times over, %lld rows: read %8.1f ms, converted %8.1f ms   ratio %.2f\n",
-                kinds[3].rows, read10 * 1e3, conv10 * 1e3, conv10 / read10);
-    std::printf("  peak memory (ru_maxrss, MB): read %.1f, convert %.1f, read ten times %.1f, convert ten times %.1f "
-                "(target <= 64)\n",
-                kinds[0].maxrss, kinds[1].maxrss, kinds[2].maxrss, kinds[3].maxrss);
+    line("every table of the file", kinds[0], kinds[1], kinds[2]);
+    line("Order Details ten times over", kinds[3], kinds[4], kinds[5]);
+    std::printf("  target: the conversion at most 3 times the floor\n");
+    std::printf("  peak memory (ru_maxrss, MB; target <= 64): read %.1f, bare SQLite %.1f, convert %.1f; ten times: "
+                "read %.1f, bare SQLite %.1f, convert %.1f\n",
+                kinds[0].maxrss, kinds[1].maxrss, kinds[2].maxrss, kinds[3].maxrss, kinds[4].maxrss, kinds[5].maxrss);
     return 0;
 }

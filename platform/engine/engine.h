@@ -96,6 +96,12 @@ public:
     // counter, binary (n), longbinary). Anything else: 3129 "Invalid SQL statement ...".
     virtual void execute(std::string_view statement) = 0;
     virtual void createTable(const TableDef& def) = 0;
+    // Makes indexes on a table that may hold rows already (3284 when a name
+    // is taken in the file; then none is made). Rows that would break a unique
+    // index are first moved to "<table>_conflicts", as a repair moves them,
+    // and `notes` gets the repair's line about them; returns how many moved.
+    virtual long long createIndexes(std::string_view table, const std::vector<IndexDef>& indexes,
+                                    std::vector<std::string>& notes) = 0;
     virtual std::vector<std::string> tableNames() = 0;
     virtual TableDef tableDefinition(std::string_view name) = 0;
     // A transaction over this handle's changes: what is updated between begin

@@ -610,8 +610,16 @@ private:
     }
 
     size_t columnIndex(std::string_view name) const {
-        for (size_t i = 0; i < def_.columns.size(); ++i)
-            if (equalsNoCase(def_.columns[i].name, name)) return i;
+        // Callers mostly go through the columns in their order: the one after
+        // the last found is tried first.
+        size_t n = def_.columns.size();
+        for (size_t k = 0; k < n; ++k) {
+            size_t i = (nextColumn_ + k) % n;
+            if (equalsNoCase(def_.columns[i].name, name)) {
+                nextColumn_ = i + 1;
+                return i;
+            }
+        }
         throw Failure(3265, "Item not found in this collection.");
     }
 
@@ -782,6 +790,7 @@ private:
     std::string indexName_;
     std::vector<size_t> keyCols_;
     std::map<uint32_t, sq::Stmt> stmts_;
+    mutable size_t nextColumn_ = 0;
     bool uniqueIndex_ = false;
     bool closed_ = false;
 
@@ -945,9 +954,7 @@ public:
         try {
             // Index names are kept once per file: say so rather than fail in the middle.
             for (const auto& ix : def.indexes) {
-                sq::Stmt q(conn_->db, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?1 COLLATE NOCASE");
-                q.bindText(1, ix.name);
-                bool taken = q.step();
+                bool taken = indexNameTaken(ix.name);
                 for (const auto& other : def.indexes)
                     if (&other != &ix && equalsNoCase(other.name, ix.name)) taken = true;
                 if (taken) throw Failure(3284, "Index already exists.");
@@ -958,6 +965,41 @@ public:
                 for (const auto& ix : def.indexes) sq::exec(conn_->db, schema::createIndexSql(def.name, ix));
                 schema::refreshSchemaCopy(conn_->db);
                 sq::exec(conn_->db, "COMMIT");
+            } catch (...) {
+                sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        } catch (const sq::SqlError& e) {
+            throw mapSqlError(e, conn_->shown);
+        }
+    }
+
+    long long createIndexes(std::string_view table, const std::vector<IndexDef>& indexes,
+                            std::vector<std::string>& notes) override {
+        conn_->require();
+        try {
+            std::string real;
+            for (auto& n : schema::tableNames(conn_->db))
+                if (equalsNoCase(n, table)) real = n;
+            if (real.empty())
+                throw Failure(3078, "The database engine cannot find the input table or query '" +
+                                        std::string(table) + "'. Make sure it exists and that its name is spelled correctly.");
+            for (const auto& ix : indexes) {
+                bool taken = indexNameTaken(ix.name);
+                for (const auto& other : indexes)
+                    if (&other != &ix && equalsNoCase(other.name, ix.name)) taken = true;
+                if (taken) throw Failure(3284, "Index already exists.");
+            }
+            sq::exec(conn_->db, "BEGIN IMMEDIATE");
+            try {
+                RepairReport rep;
+                long long moved = 0;
+                for (const auto& ix : indexes)
+                    moved += repair::createIndexKeepingConflicts(conn_->db, schema::createIndexSql(real, ix), rep);
+                schema::refreshSchemaCopy(conn_->db);
+                sq::exec(conn_->db, "COMMIT");
+                notes.insert(notes.end(), rep.notes.begin(), rep.notes.end());
+                return moved;
             } catch (...) {
                 sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
                 throw;
@@ -999,6 +1041,12 @@ public:
     std::shared_ptr<Connection> connection() const { return conn_; }
 
 private:
+    bool indexNameTaken(const std::string& name) {
+        sq::Stmt q(conn_->db, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?1 COLLATE NOCASE");
+        q.bindText(1, name);
+        return q.step();
+    }
+
     void run(const char* sql) {
         conn_->require();
         try {

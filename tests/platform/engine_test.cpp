@@ -216,6 +216,31 @@ TEST_F(EngineTest, UnsyncedDatabaseIsBuiltLikeAnyOther) {
     EXPECT_EQ(Value(Money::fromTenThousandths(12500)), rs2->field("amount"));
 }
 
+// Indexes made over rows already there: the rows breaking a unique one are
+// set apart as a repair sets them apart, the first of each key stays.
+TEST_F(EngineTest, IndexesMadeLaterSetApartRowsBreakingUniqueness) {
+    TableDef t;
+    t.name = "Sales";
+    t.columns = {{"sku", ColumnType::Text, 10, {}}, {"qty", ColumnType::Long, 0, {}}};
+    db->createTable(t);
+    auto sales = db->openTable("sales");
+    for (auto [sku, qty] : std::vector<std::pair<const char*, int>>{{"A", 1}, {"b", 2}, {"a", 3}, {"B", 4}, {"C", 5}})
+        add(*sales, {{"sku", sku}, {"qty", qty}});
+    std::vector<std::string> notes;
+    EXPECT_EQ(2, db->createIndexes("SALES", {{"bySku", {"sku"}, true}, {"byQty", {"qty"}, false}}, notes));
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_NE(std::string::npos, notes[0].find("they are kept in table Sales_conflicts")) << notes[0];
+    sales = db->openTable("Sales");
+    EXPECT_EQ(3, sales->recordCount());
+    sales->setIndex("bySku");
+    sales->seek(SeekOp::Equal, {Value("B")});
+    ASSERT_FALSE(sales->noMatch());
+    EXPECT_EQ(Value(static_cast<int64_t>(2)), sales->field("qty"));  // the first "b" stayed
+    EXPECT_EQ(2, db->openTable("Sales_conflicts")->recordCount());
+    EXPECT_FAILURE(3284, db->createIndexes("Sales", {{"contract", {"qty"}, false}}, notes));  // Table1's name
+    EXPECT_FAILURE(3078, db->createIndexes("Nowhere", {{"x", {"qty"}, false}}, notes));
+}
+
 TEST_F(EngineTest, DefaultsForNewRowsAndNullVersusEmpty) {
     rs->addNew();
     EXPECT_EQ(EditMode::Add, rs->editMode());

@@ -464,6 +464,12 @@ TEST_F(Import, KillAtAnyMomentLeavesOnlyWholeFiles) {
             if (std::find(copies.begin(), copies.end(), f) != copies.end()) EXPECT_EQ(rows, nwindRows) << f;
             else EXPECT_EQ(rows, (std::map<std::string, long long>{{"Table1", 0}})) << f;
         }
+        if (!fs::exists(dest() / ".velmora-import") && fs::exists(dest() / "Wextradata.old")) {
+            // Killed after it completed: the store is whole and a rerun is refused.
+            for (const auto& f : kTwelve) EXPECT_TRUE(fs::exists(dest() / f)) << f;
+            fs::remove_all(dest());
+            continue;
+        }
         Result rerun = run({"import", src().string(), dest().string(), "--replace"});
         EXPECT_EQ(rerun.status, 0) << rerun.out << rerun.err;
         for (const auto& f : copies) EXPECT_EQ(rowsOf(f), nwindRows) << f;
@@ -555,7 +561,10 @@ TEST_F(Import, SetsApartConflictsAndListsWhatItCouldNotCarry) {
     EXPECT_EQ(o.tables[0].read, 5);
     EXPECT_EQ(o.tables[0].written, 2);
     EXPECT_EQ(o.tables[0].setApart, 3);
-    EXPECT_TRUE(anyHolds(o.notes, {"3 rows of table Table1", "Table1_conflicts", "PrimaryKey, contract"})) << ::testing::PrintToString(o.notes);
+    EXPECT_TRUE(anyHolds(o.notes, {"2 rows of table Table1 broke the unique index on \"contract\"", "Table1_conflicts"}))
+        << ::testing::PrintToString(o.notes);
+    EXPECT_TRUE(anyHolds(o.notes, {"1 rows of table Table1 repeat an auto number", "Table1_conflicts"}))
+        << ::testing::PrintToString(o.notes);
     EXPECT_TRUE(anyHolds(o.notes, {"Table1, id 2, column name", "Ł"})) << ::testing::PrintToString(o.notes);
     EXPECT_TRUE(anyHolds(o.problems, {"Table1, id 2, column due", "outside"})) << ::testing::PrintToString(o.problems);
     EXPECT_TRUE(anyHolds(o.problems, {"Table1, id 1, column due", "outside"})) << ::testing::PrintToString(o.problems);
@@ -577,7 +586,11 @@ TEST_F(Import, SetsApartConflictsAndListsWhatItCouldNotCarry) {
     for (apart->moveFirst(); !apart->eof(); apart->moveNext())
         kept.push_back(apart->field("id").toText() + " " + apart->field("contract").text() + " " +
                        apart->field("name").text() + " " + (apart->field("due").isNull() ? "-" : "due"));
-    EXPECT_EQ(kept, (std::vector<std::string>{"2 A1 Łukasz -", "3 a1 Jones due", "1 B2 Brown -"}));
+    EXPECT_EQ(kept, (std::vector<std::string>{"1 B2 Brown -", "2 A1 Łukasz -", "3 a1 Jones due"}));
+    EXPECT_EQ(rs->recordCount(), 2);
+    rs->setIndex("contract");  // made, unique, over the rows that stayed
+    rs->seek(platform::SeekOp::Equal, {Value("c3")});
+    EXPECT_FALSE(rs->noMatch());
 }
 
 // The type mapping, through the engine: what a column of each Jet type

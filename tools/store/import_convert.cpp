@@ -41,7 +41,6 @@ struct Plan {
     jet::JetTable jet;
     platform::TableDef def;
     std::vector<size_t> keyColumns;  // what names a row in the report
-    std::vector<std::string> uniqueIndexes;
 };
 
 std::string shownValue(const jet::JetValue& v) {
@@ -93,9 +92,18 @@ public:
         bool hasTable1 = false;
         for (auto& p : plans) {
             hasTable1 = hasTable1 || platform::equalsNoCase(p.def.name, "Table1");
-            db->createTable(p.def);
+            // The indexes are made once the rows are in: sorted at once rather
+            // than grown row by row, with the rows breaking a unique one set
+            // apart as a repair does.
+            platform::TableDef bare = p.def;
+            bare.indexes.clear();
+            db->createTable(bare);
+            TableOutcome t = copyRows(file, *db, p);
+            long long moved = db->createIndexes(p.def.name, p.def.indexes, out_.notes);
+            t.written -= moved;
+            t.setApart += moved;
             out_.indexes += static_cast<int>(p.def.indexes.size());
-            copyRows(file, *db, p);
+            out_.tables.push_back(t);
         }
         db->close();
         if (!hasTable1)
@@ -122,7 +130,6 @@ private:
                 if (ix.descending[k])
                     out_.notes.push_back("table " + t.name + ": index " + ix.name + " orders column " +
                                          ix.columns[k] + " descending; the engine's indexes order ascending");
-            if (ix.unique) p.uniqueIndexes.push_back(ix.name);
             if (ix.unique && (!keyIndex || (ix.primaryKey && !keyIndex->primaryKey))) keyIndex = &ix;
             p.def.indexes.push_back(std::move(d));
         }
@@ -158,20 +165,19 @@ private:
                 ix.name = names.claim(was, p->def.name);
                 if (ix.name == was) continue;
                 renamed += (renamed.empty() ? "" : ", ") + ix.name;
-                for (auto& u : p->uniqueIndexes)
-                    if (u == was) u = ix.name;
             }
         if (!renamed.empty())
             out_.notes.push_back("index names are kept once per file, so these have their table's name in front: " +
                                  renamed);
     }
 
-    void copyRows(jet::JetFile& file, platform::Database& db, const Plan& p) {
+    TableOutcome copyRows(jet::JetFile& file, platform::Database& db, const Plan& p) {
         TableOutcome t;
         t.name = p.def.name;
         t.declared = p.jet.declaredRows;
         auto rs = db.openTable(p.def.name);
         std::unique_ptr<platform::Recordset> conflicts;
+        long long repeated = 0;
         std::vector<jet::JetValue> row;
         std::vector<Value> values(p.def.columns.size());
         db.beginTrans();
@@ -202,10 +208,14 @@ private:
                 }
                 if (write(*rs, p.def, values)) {
                     ++t.written;
-                } else if (lastFailure_ == 3022) {
+                } else if (lastFailure_ == 3022) {  // an auto number given twice: the only key before the indexes
                     if (!conflicts) conflicts = openConflicts(db, p.def);
-                    if (write(*conflicts, p.def, values)) ++t.setApart;
-                    else out_.problems.push_back("table " + p.def.name + ", " + name() + ": " + lastText_);
+                    if (write(*conflicts, p.def, values)) {
+                        ++t.setApart;
+                        ++repeated;
+                    } else {
+                        out_.problems.push_back("table " + p.def.name + ", " + name() + ": " + lastText_);
+                    }
                 } else {
                     out_.problems.push_back("table " + p.def.name + ", " + name() + " could not be written: " +
                                             lastText_);
@@ -222,11 +232,11 @@ private:
             out_.problems.push_back("table " + p.def.name + ": the reader delivered " + std::to_string(t.read) +
                                     " of the " + std::to_string(t.declared) +
                                     " rows its definition records; the file is damaged");
-        if (t.setApart)
-            out_.notes.push_back(std::to_string(t.setApart) + " rows of table " + p.def.name +
-                                 " broke a unique index (" + join(p.uniqueIndexes) + "); they are kept in table " +
+        if (repeated)
+            out_.notes.push_back(std::to_string(repeated) + " rows of table " + p.def.name +
+                                 " repeat an auto number of an earlier row; they are kept in table " +
                                  conflictsName_ + ".");
-        out_.tables.push_back(t);
+        return t;
     }
 
     // Adds one row; false with lastFailure_ set when the engine refuses it.
@@ -264,12 +274,6 @@ private:
         db.createTable(c);
         db.beginTrans();
         return db.openTable(c.name);
-    }
-
-    static std::string join(const std::vector<std::string>& v) {
-        std::string s;
-        for (auto& x : v) s += (s.empty() ? "" : ", ") + x;
-        return s;
     }
 
     platform::Engine& engine_;
