@@ -436,7 +436,7 @@ int runImport(const ImportOptions& o, std::ostream& out, std::ostream& err) {
         throw StoreError("refusing to import into " + store.dir().string() + ": it holds " + joined(foreign) +
                          ", which no earlier import wrote; --replace replaces only those; nothing was changed");
 
-    out << "Importing " << o.source.string() << " into " << store.dir().string() << "\n";
+    out << "Importing " << fs::absolute(o.source).string() << " into " << store.dir().string() << "\n";
     std::vector<DatabaseLine> lines;
     bool complete = true;
     for (const auto& d : databases) {
