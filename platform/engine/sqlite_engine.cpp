@@ -1097,30 +1097,6 @@ public:
     std::shared_ptr<Database> createUnsynced(const std::string& programPath) override {
         return make(programPath, false);
     }
-
-    RepairReport repair(const std::string& programPath) override {
-        ProgramPath pp = DriveMap::parse(programPath);
-        return repair::repairInPlace(resolve(pp), pp.text());
-    }
-
-    void compact(const std::string& source, const std::string& destination) override {
-        ProgramPath a = DriveMap::parse(source), b = DriveMap::parse(destination);
-        fs::path hb = resolve(b);
-        std::error_code ec;
-        if (fs::exists(hb, ec)) throw Failure(3204, "Database already exists.", b.text());
-        repair::compactInto(resolve(a), a.text(), hb, b.text());
-    }
-
-    void closeAll() override {
-        std::lock_guard<std::mutex> g(mu_);
-        for (auto& w : open_)
-            if (auto c = w.lock()) c->close();
-        open_.clear();
-    }
-
-private:
-    fs::path resolve(const ProgramPath& pp) { return drives_.resolve(pp); }
-
     std::shared_ptr<Database> make(const std::string& programPath, bool synced) {
         ProgramPath pp = DriveMap::parse(programPath);
         std::string shown = pp.text();
@@ -1144,6 +1120,29 @@ private:
         }
         return remember(std::make_shared<SqliteDatabase>(conn));
     }
+
+    RepairReport repair(const std::string& programPath) override {
+        ProgramPath pp = DriveMap::parse(programPath);
+        return repair::repairInPlace(resolve(pp), pp.text());
+    }
+
+    void compact(const std::string& source, const std::string& destination) override {
+        ProgramPath a = DriveMap::parse(source), b = DriveMap::parse(destination);
+        fs::path hb = resolve(b);
+        std::error_code ec;
+        if (fs::exists(hb, ec)) throw Failure(3204, "Database already exists.", b.text());
+        repair::compactInto(resolve(a), a.text(), hb, b.text());
+    }
+
+    void closeAll() override {
+        std::lock_guard<std::mutex> g(mu_);
+        for (auto& w : open_)
+            if (auto c = w.lock()) c->close();
+        open_.clear();
+    }
+
+private:
+    fs::path resolve(const ProgramPath& pp) { return drives_.resolve(pp); }
 
     std::shared_ptr<Database> remember(std::shared_ptr<SqliteDatabase> d) {
         std::lock_guard<std::mutex> g(mu_);

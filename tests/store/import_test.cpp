@@ -176,14 +176,6 @@ protected:
         engine_.reset();
         return rows;
     }
-
-    static std::string lineOf(const std::string& out, const std::string& file) {
-        std::istringstream in(out);
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind(file + " ", 0) == 0) return line;
-        return "";
-    }
 };
 
 // Every table, row, amount, date, text, picture and index of both fixtures.

@@ -231,12 +231,13 @@ FileOutcome convertIsolated(const fs::path& source, const fs::path& dir, const s
     std::string said = readerSaid(messages);
     bool clean = done && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!clean) {
-        if (!failure.empty()) throw StoreError(file + ": " + failure);  // the destination's failure, not the source's
         o = FileOutcome();
-        std::string why = flooded   ? "the reader kept reporting errors without end and was stopped"
-                          : stalled ? "the reader made no progress for two minutes and was stopped"
-                          : WIFSIGNALED(status) ? std::string("the reader broke down (") + ::strsignal(WTERMSIG(status)) + ")"
-                                                : "the conversion ended early";
+        std::string why = !failure.empty() ? "it could not be written: " + failure
+                          : flooded        ? "the reader kept reporting errors without end and was stopped"
+                          : stalled        ? "the reader made no progress for two minutes and was stopped"
+                          : WIFSIGNALED(status)
+                              ? std::string("the reader broke down (") + ::strsignal(WTERMSIG(status)) + ")"
+                              : "the conversion ended early";
         o.problems.push_back(why + (said.empty() ? "" : ": " + said));
     } else if (!said.empty()) {
         (o.converted && o.problems.empty() ? o.notes : o.problems).push_back("the reader said: " + said);

@@ -84,7 +84,7 @@ class MdbRows;
 
 class MdbJetFile final : public JetFile {
 public:
-    explicit MdbJetFile(MdbHandle* mdb) : mdb_(mdb) {}
+    MdbJetFile(MdbHandle* mdb, uintmax_t size) : mdb_(mdb), size_(size) {}
     ~MdbJetFile() override { mdb_close(mdb_); }
 
     int version() const override { return mdb_->f->jet_version == MDB_VER_JET3 ? 3 : 4; }
@@ -154,15 +154,17 @@ public:
     std::unique_ptr<Rows> rows(const std::string& table) override;
 
     MdbHandle* handle() { return mdb_; }
+    uintmax_t size() const { return size_; }
 
 private:
     MdbHandle* mdb_;
+    uintmax_t size_;  // of the file: no value of it is longer
 };
 
 class MdbRows final : public JetFile::Rows {
 public:
     MdbRows(MdbJetFile& file, TablePtr table)
-        : mdb_(file.handle()), t_(std::move(table)), jet4_(file.version() == 4) {
+        : mdb_(file.handle()), t_(std::move(table)), jet4_(file.version() == 4), fileSize_(file.size()) {
         fields_.resize(t_->num_cols);
         chunk_.resize(16384);  // larger than any page: one piece of a long value
         mdb_rewind_table(t_.get());
@@ -274,6 +276,10 @@ private:
         unsigned char header[kLongHeader];
         std::memcpy(header, at(f.start), kLongHeader);
         size_t expected = static_cast<size_t>(le(header, 4) & 0x3fffffff);
+        if (expected > fileSize_) {
+            v.problem = "its length header says " + std::to_string(expected) + " bytes, more than the whole file";
+            return false;
+        }
         // The reader copies each piece to the column's bound buffer; it is
         // bound only while the value is read.
         void* bound = col->bind_ptr;
@@ -297,6 +303,7 @@ private:
     MdbHandle* mdb_;
     TablePtr t_;
     bool jet4_;
+    uintmax_t fileSize_;
     std::vector<MdbField> fields_;
     std::vector<char> chunk_;
 };
@@ -310,9 +317,12 @@ std::unique_ptr<JetFile::Rows> MdbJetFile::rows(const std::string& table) {
 std::unique_ptr<JetFile> JetFile::open(const std::filesystem::path& path) {
     // Texts must come out as UTF-8, whatever the environment asks of the reader.
     ::unsetenv("MDBICONV");
+    std::error_code ec;
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) throw JetError("it cannot be read: " + ec.message());
     MdbHandle* mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
     if (!mdb) throw JetError("the reader does not recognise it as a Jet database");
-    auto file = std::make_unique<MdbJetFile>(mdb);
+    auto file = std::make_unique<MdbJetFile>(mdb, size);
     if (!mdb_read_catalog(mdb, MDB_ANY)) throw JetError("the reader cannot read its catalog of tables");
     return file;
 }
