@@ -356,6 +356,7 @@ TEST_F(Import, DamagedAndForeignFilesAreReportedAndTheRestConverted) {
     };
     for (const auto& d : damaged) putSourceBytes(d.file, d.bytes);
     putSource("comment.mdb", jetFixtures() / "DateTestDatabase.mdb");
+    putSourceBytes("invoice.mdb", nwind.substr(0, 1600000));  // only the last table's later pages gone
 
     Result r = run({"import", src().string(), dest().string()});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
@@ -366,14 +367,21 @@ TEST_F(Import, DamagedAndForeignFilesAreReportedAndTheRestConverted) {
     }
     EXPECT_NE(lineOf(r.out, "comment.mdb").find("converted: DateTest 6 read/6 written"), std::string::npos) << r.out;
     EXPECT_EQ(rowsOf("comment.mdb")["DateTest"], 6);
+    // Read in part: the rows the reader gave are there, and the report says
+    // which table lacks how many.
+    EXPECT_NE(lineOf(r.out, "invoice.mdb").find("INCOMPLETE: Order Details 2155 read/2155 written"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("table Umsätze: the reader delivered"), std::string::npos) << r.out;
+    auto partial = rowsOf("invoice.mdb");
+    EXPECT_EQ(partial["Orders"], 830);
+    EXPECT_LT(partial["Umsätze"], 830);
     EXPECT_NE(r.out.find("--replace"), std::string::npos);
     for (auto& e : fs::directory_iterator(dest()))
         EXPECT_EQ(e.path().filename().string().find(".import-tmp"), std::string::npos) << e.path();
 
     // Mended sources: a plain rerun refuses (the earlier files are there) and
     // points to --replace, which then completes the store.
-    putSource("cusfile.mdb", jetFixtures() / "nwind.mdb");
-    putSource("stock.mdb", jetFixtures() / "nwind.mdb");
+    for (const char* f : {"cusfile.mdb", "stock.mdb", "invoice.mdb"}) putSource(f, jetFixtures() / "nwind.mdb");
     for (const char* f : {"detail.mdb", "trans.mdb"}) fs::remove(src() / f);
     Result again = run({"import", src().string(), dest().string()});
     EXPECT_EQ(again.status, 1);
@@ -381,6 +389,7 @@ TEST_F(Import, DamagedAndForeignFilesAreReportedAndTheRestConverted) {
     Result replaced = run({"import", src().string(), dest().string(), "--replace"});
     EXPECT_EQ(replaced.status, 0) << replaced.out << replaced.err;
     EXPECT_EQ(rowsOf("cusfile.mdb")["Orders"], 830);
+    EXPECT_EQ(rowsOf("invoice.mdb")["Umsätze"], 830);
     EXPECT_EQ(rowsOf("detail.mdb")["Table1"], 0);  // no longer in the source: created empty
     EXPECT_FALSE(fs::exists(dest() / ".velmora-import"));
 }
