@@ -89,6 +89,10 @@ std::string QuickUpdateBoxText(const AccountRecord& r, const QuickUpdateBox& b) 
     throw std::logic_error("a money box's text is the screen's money format");
 }
 
+platform::Money QuickUpdateBoxAmount(const AccountRecord& r, const QuickUpdateBox& b) {
+    return member<MoneyMember>(r, b);
+}
+
 const QuickUpdateBox* ReadQuickUpdateBoxes(AccountRecord& r, const BoxTexts& typed, const BoxTexts& filled) {
     // Every amount is read before anything changes, so a refusal leaves the
     // record as it was.

@@ -28,6 +28,8 @@ const std::vector<QuickUpdateBox>& quickUpdateBoxes();
 // The text a box of kind Text, DateOfBirth or Count shows for the record
 // (money texts are the screens' money format).
 std::string QuickUpdateBoxText(const AccountRecord& r, const QuickUpdateBox& b);
+// The amount a box of kind Money shows.
+platform::Money QuickUpdateBoxAmount(const AccountRecord& r, const QuickUpdateBox& b);
 
 // Copies the boxes' texts into the record: texts as typed (an empty
 // date-of-birth box as "01/01/1900"), money by number reading, the count by
