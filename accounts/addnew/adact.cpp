@@ -70,8 +70,10 @@ const std::vector<Field>& fields() {
 }
 
 constexpr int kFirstRowTop = 720, kRowStep = 360, kRowHeight = 300;
-constexpr int kLeftCaption = 240, kLeftCaptionWidth = 1695, kLeftBox = 1980, kLeftBoxWidth = 2535;
-constexpr int kRightCaption = 4680, kRightCaptionWidth = 2535, kRightBox = 7260, kRightBoxWidth = 1335;
+// The left boxes hold up to 35 characters of an address; the right ones are
+// money fields (1335 twips).
+constexpr int kLeftCaption = 120, kLeftCaptionWidth = 1695, kLeftBox = 1860, kLeftBoxWidth = 2880;
+constexpr int kRightCaption = 4860, kRightCaptionWidth = 2355, kRightBox = 7260, kRightBoxWidth = 1335;
 // Beside the right column's boxes: the total of payments and the hidden surcharge.
 constexpr int kBesideBox = 8655, kBesideWidth = 825;
 int rowTop(int row) { return kFirstRowTop + row * kRowStep; }
@@ -106,7 +108,7 @@ ControlTable adactControls() {
             t.push_back({.name = "txtFigure", .kind = Kind::TextBox, .left = kBesideBox, .top = rowTop(f.row),
                          .width = kBesideWidth, .height = kRowHeight, .look = entry, .tab = tab++});
     }
-    t.push_back({.name = "Command1", .kind = Kind::Button, .left = 4680, .top = 6000, .width = 2175, .height = 615,
+    t.push_back({.name = "Command1", .kind = Kind::Button, .left = 4860, .top = 6000, .width = 2040, .height = 615,
                  .text = "Add Account", .look = button, .tab = tab++});
     t.push_back({.name = "cmdEXIT", .kind = Kind::Button, .left = 7020, .top = 6000, .width = 2460, .height = 615,
                  .text = "&]  Utility Menu ACCOUNT NOT ADDED", .look = button, .tab = tab++});
@@ -123,9 +125,9 @@ ControlTable adactControls() {
     t.push_back({.name = "TxtCaption(" + std::to_string(index++) + ")", .kind = Kind::TextBox, .left = kBesideBox,
                  .top = rowTop(11), .width = kBesideWidth, .height = kRowHeight, .text = "Tot. Paymt",
                  .look = caption, .tab = tab++});
-    t.push_back({.name = "Error1", .kind = Kind::Label, .left = 4680, .top = 720, .width = 4800, .height = 480,
+    t.push_back({.name = "Error1", .kind = Kind::Label, .left = 4860, .top = 720, .width = 4620, .height = 480,
                  .text = "<== ACCOUNT ALREADY EXISTS", .look = error, .tab = tab++, .visible = false});
-    t.push_back({.name = "Error2", .kind = Kind::Label, .left = 4680, .top = 1200, .width = 4800, .height = 480,
+    t.push_back({.name = "Error2", .kind = Kind::Label, .left = 4860, .top = 1200, .width = 4620, .height = 480,
                  .text = "Please Click here to Retry", .look = error, .tab = tab++, .visible = false});
     t.push_back({.name = "Label1", .kind = Kind::Label, .left = 2400, .top = 120, .width = 4800, .height = 495,
                  .text = "Add New Accounts", .look = title, .tab = tab++});

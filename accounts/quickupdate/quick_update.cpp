@@ -76,8 +76,10 @@ bool isMoneyBox(std::string_view box) {
 }
 
 constexpr int kFirstRowTop = 720, kRowStep = 330, kRowHeight = 300;
-constexpr int kLeftCaption = 240, kLeftCaptionWidth = 1695, kLeftBox = 1980, kLeftBoxWidth = 2535;
-constexpr int kRightCaption = 4800, kRightCaptionWidth = 2535, kRightBox = 7380, kRightBoxWidth = 1695;
+// The left boxes are wide enough for the widest texts the columns hold (35
+// characters of an address), the right ones for money texts of millions.
+constexpr int kLeftCaption = 120, kLeftCaptionWidth = 1695, kLeftBox = 1860, kLeftBoxWidth = 3000;
+constexpr int kRightCaption = 5040, kRightCaptionWidth = 2355, kRightBox = 7440, kRightBoxWidth = 2040;
 
 ControlTable quickUpdControls() {
     const Look entry{.back = colour::Window, .fore = colour::Black, .font = "Courier New", .size = 9.75};
@@ -96,9 +98,9 @@ ControlTable quickUpdControls() {
                      .top = kFirstRowTop + f.row * kRowStep, .width = right ? kRightBoxWidth : kLeftBoxWidth,
                      .height = kRowHeight, .look = isMoneyBox(f.box) ? money : entry, .tab = tab++});
     }
-    t.push_back({.name = "CmdSave", .kind = Kind::Button, .left = 4800, .top = 5880, .width = 2055, .height = 615,
+    t.push_back({.name = "CmdSave", .kind = Kind::Button, .left = 5040, .top = 5880, .width = 2055, .height = 615,
                  .text = "&Save", .look = button, .tab = tab++});
-    t.push_back({.name = "CmdCancel", .kind = Kind::Button, .left = 7020, .top = 5880, .width = 2055,
+    t.push_back({.name = "CmdCancel", .kind = Kind::Button, .left = 7425, .top = 5880, .width = 2055,
                  .height = 615, .text = "&Cancel", .look = button, .tab = tab++});
     // The silver caption boxes, an indexed set in the order of the fields.
     int index = 0;
