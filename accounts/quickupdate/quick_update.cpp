@@ -166,7 +166,10 @@ void QuickUpdate(Program& p) {
     try {
         report = LoadAccountRecord(rules);
     } catch (const platform::Failure& f) {
-        row->cancelUpdate();
+        try {
+            row->cancelUpdate();  // lets the row go again
+        } catch (const platform::Failure&) {
+        }
         d.message("Account " + cf.AccountToFind + " could not be loaded.\r\n\r\n" + f.description() + " (error " +
                       std::to_string(f.number()) + ")\r\n\r\nNothing was changed.",
                   kTitle);
