@@ -60,13 +60,21 @@ public:
 
 // A masked entry box: each "#" of the mask takes one digit and reads "#"
 // while empty; the mask's other characters cannot be typed over (see
-// ui/masked_entry.h). Pasting is refused, as it could break the mask.
+// ui/masked_entry.h). Pasting and dropping are refused, as they could break
+// the mask.
 class MaskedLineBox : public LineBox {
 public:
-    MaskedLineBox(QWidget* parent, std::string mask) : LineBox(parent), mask_(std::move(mask)) {}
+    MaskedLineBox(QWidget* parent, std::string mask) : LineBox(parent), mask_(std::move(mask)) {
+        setContextMenuPolicy(Qt::NoContextMenu);
+        setAcceptDrops(false);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
+        if (mask_.empty()) {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
         if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo) ||
             e->matches(QKeySequence::Redo)) {
             e->accept();
@@ -76,12 +84,12 @@ protected:
         const bool selection = hasSelectedText();
         MaskedEdit cleared = selection ? maskedErase(mask_, now, selectionStart(), selectedText().size()) : now;
         const QString typed = e->text();
-        const bool ctrl = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        const bool withModifier = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         if (e->key() == Qt::Key_Backspace) {
             put(selection ? cleared : maskedBackspace(mask_, now));
         } else if (e->key() == Qt::Key_Delete) {
             put(selection ? cleared : maskedDelete(mask_, now));
-        } else if (!ctrl && typed.size() == 1 && typed[0].unicode() >= 32 && typed[0].unicode() < 127) {
+        } else if (!withModifier && typed.size() == 1 && typed[0].unicode() >= 32 && typed[0].unicode() < 127) {
             MaskedResult r = maskedType(mask_, cleared, static_cast<char>(typed[0].unicode()));
             if (r.accepted) put(r.edit);
         } else {

@@ -144,6 +144,16 @@ std::string sectionCaptionBox() {
     return "TxtCaption(" + std::to_string(index) + ")";
 }
 
+// The field whose box the addition writes into the column; nullptr for a
+// column no shown box writes.
+const Field* fieldWriting(std::string_view column) {
+    for (const NewAccountBox& b : newAccountBoxes())
+        if (b.column == column)
+            for (const Field& f : fields())
+                if (b.box == f.box) return &f;
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- Event wiring
@@ -188,18 +198,14 @@ void Adact::AddAccount() {
         outcome = AppendNewAccount(env(program()), boxes);
     } catch (const AdditionRefused& f) {
         showDates();
-        std::string what = "the account";
-        Control* box = nullptr;
-        for (const NewAccountBox& b : newAccountBoxes())
-            if (b.column == f.column()) box = &c(std::string(b.box));
-        for (const Field& fd : fields())
-            if (box && box->name() == fd.box) what = std::string("\"") + fd.caption + "\"";
-        if (!box && !f.column().empty()) what = f.column();
+        const Field* field = fieldWriting(f.column());
+        const std::string what = field ? std::string("\"") + field->caption + "\""
+                                 : f.column().empty() ? std::string("the account") : f.column();
         program().dialogs().message("The account was not added: the database could not take " + what + ".\r\n\r\n" +
                                         f.description() + " (error " + std::to_string(f.number()) +
                                         ")\r\n\r\nPlease correct it and click Add Account again.",
                                     "Add New Accounts");
-        if (box && box->canTakeFocus()) box->setFocus();
+        if (field) c(field->box).setFocus();
         return;
     }
     showDates();
