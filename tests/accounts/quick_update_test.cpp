@@ -39,6 +39,12 @@ TEST_F(QuickUpdateTest, TheRowIsLockedUntilSavedOrCancelled) {
     for (bool save : {true, false}) {
         quickUpdate("a1");
         ASSERT_TRUE(screen().visible());
+        const auto& asked = p().dialogs().inputs();
+        ASSERT_GE(asked.size(), 2u);
+        EXPECT_EQ("Quick Update", asked[asked.size() - 2].title);
+        EXPECT_EQ("What is the Password?", asked[asked.size() - 2].text);
+        EXPECT_EQ("Quick Update", asked.back().title);
+        EXPECT_EQ("What Account Number?", asked.back().text);
         EXPECT_EQ(save ? "ADAMS" : "ADAMSON", screen().c("TxtLastName").text());
         try {
             other->edit();
