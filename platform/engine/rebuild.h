@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/repair.h"
 #include "platform/engine/salvage.h"
 
 namespace platform::repair {
@@ -24,11 +25,6 @@ std::vector<SchemaRow> readMaster(sqlite3* db, const std::string& dbName = "main
 // A fresh build file at `tmp` (an old one is removed): no syncs, a journal in
 // memory so that a failed statement can be undone. Throws Failure.
 sqlite3* openBuild(const std::filesystem::path& tmp, const std::string& shown);
-
-// Creates the index; rows that would break it as a unique index are first
-// moved to "<table>_conflicts" (noted in the report). Returns the rows moved.
-// Throws sq::SqlError (SQLITE_ERROR for a statement that does not parse).
-long long createIndexKeepingConflicts(sqlite3* db, const std::string& indexSql, RepairReport& rep);
 
 // Rows of every table (the engine's own tables left out).
 long long countRows(sqlite3* db);
