@@ -563,7 +563,7 @@ struct Reader::Impl {
             } else if (logPageSize) {
                 headerOk = true;
                 pageSize = ps;
-                reserved = h[20];
+                reserved = ps - h[20] >= 480 ? h[20] : 0;
             } else if (ps >= 512 && ps <= 65536 && (ps & (ps - 1)) == 0 && ps - h[20] >= 480) {
                 // A legal size is still checked against the pages: a damaged
                 // field holding another legal size would misread every page.
