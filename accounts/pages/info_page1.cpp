@@ -137,8 +137,7 @@ InfoPage1::InfoPage1(Program& p)
 void InfoPage1::load() { PageSetUp(*this); }
 
 void InfoPage1::FillInfoPage1() {
-    Program& p = program();
-    const AccountRecord& r = account(p);
+    const AccountRecord& r = account(program());
     c("TXTLASTNAME").setText(r.lastname);
     c("txtfirstname").setText(r.firstname);
     c("TXTCONTRACT").setText(r.contract);
@@ -160,15 +159,7 @@ void InfoPage1::FillInfoPage1() {
     c("txtorigduedate").setText(r.origduedate);
     c("txttelelocation").setText(r.telelocation);
     c("txtMailFlag").setText(r.mailflag);
-    MoneyTextInto(p, c("txtcl"), r.Cl.toDouble());
-    MoneyTextInto(p, c("txtans"), r.ans.toDouble());
-    MoneyTextInto(p, c("txtprop"), r.Prop.toDouble());
-    MoneyTextInto(p, c("txtunempl"), r.unempl.toDouble());
-    c("txttmon1").setText(platform::numberText(r.tmon1));
-    MoneyTextInto(p, c("txttamt1"), r.tamt1.toDouble());
-    MoneyTextInto(p, c("txttamt2"), r.tamt2.toDouble());
-    MoneyTextInto(p, c("txtcurbal"), r.curbal.toDouble());
-    MoneyTextInto(p, c("txtfinancecharge"), r.financecharge.toDouble());
+    FillContractAmounts(*this, r);
     c("txtstatus").setText(r.status);
     ShowMoney(c("txtLateThisMonth"), r.latechargethismonth.toDouble());
     c("txtLastMonNo").setText(platform::singleText(r.lastlatechargemonth));

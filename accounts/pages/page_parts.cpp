@@ -37,6 +37,19 @@ void MoneyTextInto(ui::Program& p, ui::Control& box, double value) {
     ui::ShowMoney(box, s.MoneyValue);
 }
 
+void FillContractAmounts(ui::Screen& page, const AccountRecord& r) {
+    ui::Program& p = page.program();
+    MoneyTextInto(p, page.c("txtcl"), r.Cl.toDouble());
+    MoneyTextInto(p, page.c("txtans"), r.ans.toDouble());
+    MoneyTextInto(p, page.c("txtprop"), r.Prop.toDouble());
+    MoneyTextInto(p, page.c("txtunempl"), r.unempl.toDouble());
+    page.c("txttmon1").setText(platform::numberText(r.tmon1));
+    MoneyTextInto(p, page.c("txttamt1"), r.tamt1.toDouble());
+    MoneyTextInto(p, page.c("txttamt2"), r.tamt2.toDouble());
+    MoneyTextInto(p, page.c("txtcurbal"), r.curbal.toDouble());
+    MoneyTextInto(p, page.c("txtfinancecharge"), r.financecharge.toDouble());
+}
+
 platform::Money AmountReader::numberReading(const std::string& box) {
     std::string text = page_.c(box).text();
     std::optional<double> v;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/rules/account_record.h"
 #include "platform/money.h"
 #include "ui/controls.h"
 
@@ -86,6 +87,13 @@ int addCaptionBoxes(ui::ControlTable& table, const std::vector<FieldColumn>& col
 // MoneyText, as the fill routines do; a value wider than the box's limit
 // widens the limit, so that no digit is lost.
 void MoneyTextInto(ui::Program& p, ui::Control& box, double value);
+
+// The contract's amounts as Info Page 1 and the sensitive page both show
+// them, in this order: money text of Cl, ans, Prop, unempl into txtcl,
+// txtans, txtprop, txtunempl; the plain number of tmon1 into txttmon1; money
+// text of tamt1, tamt2, curbal, financecharge into txttamt1, txttamt2,
+// txtcurbal, txtfinancecharge.
+void FillContractAmounts(ui::Screen& page, const AccountRecord& r);
 
 // Reads a page's amounts for its save routine. Each reading gives the amount
 // or, when the text cannot be held as money, 0 and remembers the first field

@@ -174,15 +174,7 @@ void SensitivePage::FillSensitivePage() {
     c("txtorigduedate").setText(r.origduedate);
     MoneyTextInto(p, c("TxtMerchandise"), r.origpurchase.toDouble());
     MoneyTextInto(p, c("TxtSalesTax"), r.SalesTax.toDouble());
-    MoneyTextInto(p, c("txtcl"), r.Cl.toDouble());
-    MoneyTextInto(p, c("txtans"), r.ans.toDouble());
-    MoneyTextInto(p, c("txtprop"), r.Prop.toDouble());
-    MoneyTextInto(p, c("txtunempl"), r.unempl.toDouble());
-    c("txttmon1").setText(platform::numberText(r.tmon1));
-    MoneyTextInto(p, c("txttamt1"), r.tamt1.toDouble());
-    MoneyTextInto(p, c("txttamt2"), r.tamt2.toDouble());
-    MoneyTextInto(p, c("txtcurbal"), r.curbal.toDouble());
-    MoneyTextInto(p, c("txtfinancecharge"), r.financecharge.toDouble());
+    FillContractAmounts(*this, r);
     c("txtstatus").setText(r.status);
     ShowMoney(c("TxtFCST"), r.fcst.toDouble());
     ShowMoney(c("txtCreditLimit"), r.creditlimit.toDouble());
