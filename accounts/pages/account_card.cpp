@@ -311,8 +311,9 @@ void AccountLookup(Program& p) {
         p.dialogs().message("Account " + *number + " was not found.");
         return;
     }
+    LoadReport report;
     try {
-        LoadAccountRecord(env(p));
+        report = LoadAccountRecord(env(p));
     } catch (const platform::Failure& f) {
         // Part of this row and part of the account before: nothing to show.
         ResetAccountValues(cf);
@@ -322,6 +323,13 @@ void AccountLookup(Program& p) {
         }
         p.dialogs().message("Account " + *number + " could not be read: " + f.description() + ".");
         return;
+    }
+    // Amounts without a value are read as 0, and stored so by "Store".
+    if (!report.withoutValue.empty()) {
+        std::string columns;
+        for (const std::string& c : report.withoutValue) columns += (columns.empty() ? "" : ", ") + c;
+        p.dialogs().message("Account " + cf.account.contract + " had amounts without a value; they are shown as 0: " +
+                            columns + ".");
     }
     auto& card = p.screens().get<AccountCard>("AccountCard");
     card.rememberStored();
