@@ -303,8 +303,8 @@ void AccountLookup(Program& p) {
     cf.AccountToFind = *number;
     SeekAccount(env(p));
     if (cf.SeekErrorNumber != 0) {
-        p.dialogs().message("The customer file could not be searched (error " +
-                            platform::numberText(cf.SeekErrorNumber) + ").");
+        p.dialogs().message("Account " + *number + " could not be looked up in the customer file.\r\n\r\n" +
+                            cf.SeekErrorDescription + " (error " + platform::numberText(cf.SeekErrorNumber) + ").");
         return;
     }
     if (cf.CustomerTable->noMatch()) {

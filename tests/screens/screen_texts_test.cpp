@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "accounts/rules/new_account.h"
+#include "accounts/rules/quick_update_boxes.h"
 #include "accounts/scan/bad_data_scan.h"
 #include "platform/files.h"
 #include "settings/store_settings.h"
@@ -72,6 +74,26 @@ std::vector<Shown> textsShownWhileRunning() {
     // The longest entry a caller waits for (a new sensitive code).
     v.push_back({"Passwordbox", "Text2", std::string(30, '*')});
     v.push_back({"AreYouSure", "txtWarningBox", "Deleting Mail File Entry"});
+    // Add New Accounts: the widest texts the columns take, typed in.
+    for (const accounts::NewAccountBox& b : accounts::newAccountBoxes()) {
+        if (b.box == "TxtSurcharge") continue;  // hidden, and nothing fills it
+        const accounts::CustomerColumn* c = accounts::findCustomerColumn(b.column);
+        std::string text = "-123,456.78";
+        if (b.write == accounts::NewAccountWrite::Date) text = "12/31/2005";
+        else if (b.write == accounts::NewAccountWrite::Text) text = std::string(static_cast<size_t>(c->size), 'W');
+        v.push_back({"Adact", std::string(b.box), text});
+    }
+    v.push_back({"Adact", "txtFigure", "12,345.67"});
+    // Quick Update filled from an account: the widest text of each column,
+    // money texts of millions.
+    for (const accounts::QuickUpdateBox& b : accounts::quickUpdateBoxes()) {
+        const accounts::CustomerColumn* c = accounts::findCustomerColumn(b.member);
+        std::string text = "9999";
+        if (b.kind == accounts::QuickBoxKind::Money) text = "$9,999,999.99";
+        else if (c->storeWidth > 0) text = std::string(static_cast<size_t>(c->storeWidth), 'W');
+        else if (c->has(accounts::DateText)) text = "12/31/2005";
+        v.push_back({"QuickUpd", std::string(b.box), text});
+    }
     return v;
 }
 
