@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "accounts/pages/account_pages.h"
 #include "accounts/program/account_program.h"
 #include "accounts/scan/error_form.h"
 #include "menus/main_menu.h"
@@ -23,6 +24,7 @@ void setupProgram(ui::Program& p) {
     menus::registerUtilityMenu(p);
     accounts::registerScreens(p);
     accounts::registerSharedValues(p);
+    accounts::registerPages(p);
     printing::registerScreens(p);
     // The program's one printer: the system's, or PDF files at the local drive
     // when none is installed, named by the workstation's own clock.
