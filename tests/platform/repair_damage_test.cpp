@@ -448,11 +448,7 @@ TEST_F(RepairDamage, StoppedAtEachStepOrKilledAtAnyMomentLosesNothing) {
     }
     // Killed at random moments of a salvage.
     clean();
-    writeBytes(file(), damaged);
-    auto t0 = std::chrono::steady_clock::now();
-    engine->repair("M:\\cusfile.mdb");
-    long long took =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    long long took = shortestRepair(damaged);
     int killedMidway = 0;
     for (uint32_t round = 0; round < 12; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));

@@ -252,6 +252,22 @@ public:
         return b;
     }
 
+    // The shortest of `times` repairs of the customer file as `bytes` holds
+    // it, in microseconds: kill delays drawn against it fall inside a repair
+    // however the machine's load varies.
+    long long shortestRepair(const std::string& bytes, int times = 3) {
+        long long best = -1;
+        for (int k = 0; k < times; ++k) {
+            writeBytes(file(), bytes);
+            auto t0 = std::chrono::steady_clock::now();
+            engine->repair("M:\\cusfile.mdb");
+            long long took =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+            if (best < 0 || took < best) best = took;
+        }
+        return best;
+    }
+
     // A repair of the customer file in a child process killed after
     // `delayMicros`; whether it was still running then.
     bool killRepairAfter(long long delayMicros) {

@@ -349,9 +349,7 @@ TEST_F(Repair, AWriterKilledMidTransactionIsRolledBack) {
 TEST_F(Repair, KilledAtRandomMomentsLeavesAnOpenableFileWithAllRows) {
     build(20000);
     Before b = snapshot();
-    auto t0 = std::chrono::steady_clock::now();
-    engine->repair("M:\\cusfile.mdb");
-    auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    long long took = shortestRepair(b.bytes);
     std::cout << "  one repair of " << b.table1.size() << " rows: " << took / 1000 << " ms\n";
     ASSERT_EQ(b.table1, dump(file(), "Table1"));
 
