@@ -22,7 +22,9 @@ Failure permissionDenied(const std::string& f) { return Failure(70, "Permission 
 Failure badFileName(const std::string& f) { return Failure(64, "Bad file name", f); }
 Failure inputPastEnd(const std::string& f) { return Failure(62, "Input past end of file", f); }
 Failure fileAccessError(const std::string& f) { return Failure(75, "Path/File access error", f); }
+Failure badFileNameOrNumber(const std::string& f) { return Failure(52, "Bad file name or number", f); }
 Failure typeMismatch() { return Failure(13, "Type mismatch"); }
+Failure invalidUseOfNull() { return Failure(94, "Invalid use of Null"); }
 Failure overflowError() { return Failure(6, "Overflow"); }
 
 Failure fromErrno(int err, const std::string& f) {

@@ -26,7 +26,9 @@ Failure permissionDenied(const std::string& file);    // 70
 Failure badFileName(const std::string& file);         // 64
 Failure inputPastEnd(const std::string& file);        // 62
 Failure fileAccessError(const std::string& file);     // 75
+Failure badFileNameOrNumber(const std::string& file); // 52 (a channel used after its close)
 Failure typeMismatch();                               // 13
+Failure invalidUseOfNull();                           // 94
 Failure overflowError();                              // 6
 
 // Maps an errno value from a host call on `file` to the platform failure.

@@ -86,13 +86,55 @@ void syncDirectory(const fs::path& dir) {
     }
 }
 
-void atomicWriteFile(const fs::path& target, std::string_view bytes, const std::string& shown) {
-    fs::path dir = target.parent_path();
+void syncFile(const fs::path& p, const std::string& shown) {
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw fromErrno(errno, shown);
+    int rc = ::fsync(fd);
+    int e = errno;
+    ::close(fd);
+    if (rc != 0) throw fromErrno(e, shown);
+}
+
+namespace {
+// Renames the flushed file `tmp` to `target` as installFile does.
+bool putInPlace(const fs::path& tmp, const fs::path& target, const std::string& shown, Install how) {
+    if (how == Install::Replace) {
+        if (::rename(tmp.c_str(), target.c_str()) != 0) throw fromErrno(errno, shown);
+    } else if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        int e = errno;
+        if (e == EEXIST) return false;
+        if (e != EINVAL && e != ENOSYS) throw fromErrno(e, shown);
+        // A file system without the no-replace rename: a link fails the same
+        // way; one without links either is left to a look and a rename.
+        if (::link(tmp.c_str(), target.c_str()) == 0) {
+            ::unlink(tmp.c_str());
+        } else {
+            e = errno;
+            std::error_code ec;
+            if (e == EEXIST || fs::exists(target, ec)) return false;
+            if (::rename(tmp.c_str(), target.c_str()) != 0) throw fromErrno(errno, shown);
+        }
+    }
+    syncDirectory(target.parent_path());
+    return true;
+}
+}  // namespace
+
+bool installFile(const fs::path& tmp, const fs::path& target, const std::string& shown, Install how) {
+    syncFile(tmp, shown);
+    return putInPlace(tmp, target, shown, how);
+}
+
+namespace {
+// Writes `target`'s next content through `fill`, into a new file beside it
+// made with permissions `mode`, flushes it and puts it in place; on a
+// failure the new file is removed and `target` stays as it was.
+template <class Fill>
+void replaceFile(const fs::path& target, mode_t mode, const std::string& shown, Fill&& fill) {
     fs::path tmp;
-    int fd = openTemp(target, tmp, shown, 0666);
+    int fd = openTemp(target, tmp, shown, mode);
     try {
-        keepMode(fd, target);
-        writeAll(fd, bytes, shown);
+        fill(fd);
         if (::fsync(fd) != 0) throw fromErrno(errno, shown);
     } catch (...) {
         ::close(fd);
@@ -100,20 +142,26 @@ void atomicWriteFile(const fs::path& target, std::string_view bytes, const std::
         throw;
     }
     ::close(fd);
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        int e = errno;
+    try {
+        putInPlace(tmp, target, shown, Install::Replace);
+    } catch (...) {
         ::unlink(tmp.c_str());
-        throw fromErrno(e, shown);
+        throw;
     }
-    syncDirectory(dir);
+}
+}  // namespace
+
+void atomicWriteFile(const fs::path& target, std::string_view bytes, const std::string& shown) {
+    replaceFile(target, 0666, shown, [&](int fd) {
+        keepMode(fd, target);
+        writeAll(fd, bytes, shown);
+    });
 }
 
 void atomicCopyFromDescriptor(int from, const fs::path& to, unsigned mode, const std::string& shownFrom,
                               const std::string& shownTo) {
-    fs::path dir = to.parent_path();
-    fs::path tmp;
-    int out = openTemp(to, tmp, shownTo, 0600);  // opened up to `mode` below, never wider first
-    try {
+    // Made private, opened up to `mode` below, never wider first.
+    replaceFile(to, 0600, shownTo, [&](int out) {
         if (::fchmod(out, mode & 07777) != 0) throw fromErrno(errno, shownTo);
         std::vector<char> buf(1 << 16);
         for (off_t at = 0;;) {
@@ -126,19 +174,7 @@ void atomicCopyFromDescriptor(int from, const fs::path& to, unsigned mode, const
             writeAll(out, std::string_view(buf.data(), static_cast<size_t>(r)), shownTo);
             at += r;
         }
-        if (::fsync(out) != 0) throw fromErrno(errno, shownTo);
-    } catch (...) {
-        ::close(out);
-        ::unlink(tmp.c_str());
-        throw;
-    }
-    ::close(out);
-    if (::rename(tmp.c_str(), to.c_str()) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        throw fromErrno(e, shownTo);
-    }
-    syncDirectory(dir);
+    });
 }
 
 void atomicCopyFile(const fs::path& from, const fs::path& to, const std::string& shownFrom, const std::string& shownTo) {
@@ -204,7 +240,7 @@ private:
 // ---- TextInput
 
 void TextInput::requireOpen() const {
-    if (!open_) throw Failure(52, "Bad file name or number", shown_);
+    if (!open_) throw badFileNameOrNumber(shown_);
 }
 
 bool TextInput::atEnd() const { return pos_ >= text_.size(); }
@@ -257,13 +293,13 @@ std::string TextInput::readField() {
 // ---- TextOutput
 
 void TextOutput::writeLine(std::string_view line) {
-    if (!open_) throw Failure(52, "Bad file name or number", shown_);
+    if (!open_) throw badFileNameOrNumber(shown_);
     buffer_.append(line);
     buffer_ += "\r\n";
 }
 
 void TextOutput::write(std::string_view text) {
-    if (!open_) throw Failure(52, "Bad file name or number", shown_);
+    if (!open_) throw badFileNameOrNumber(shown_);
     buffer_.append(text);
 }
 

@@ -14,6 +14,16 @@
 
 namespace platform {
 
+// Flushes the file at `p` to disk (its content and size).
+void syncFile(const std::filesystem::path& p, const std::string& shown);
+// Puts the finished file `tmp`, beside `target`, in place under that name:
+// it is flushed to disk, renamed over `target` (with Install::NoReplace,
+// only where no file has the name: false then, and `tmp` stays), and the
+// directory is flushed. A crash leaves the old file or the new, whole.
+// Failures are file failures naming `shown`; `tmp` stays on a failure too.
+enum class Install { Replace, NoReplace };
+bool installFile(const std::filesystem::path& tmp, const std::filesystem::path& target, const std::string& shown,
+                 Install how = Install::Replace);
 // Writes `bytes` to `target` atomically (temporary file beside it, fsync,
 // rename, fsync of the directory). `shown` names the file in failures.
 void atomicWriteFile(const std::filesystem::path& target, std::string_view bytes, const std::string& shown);

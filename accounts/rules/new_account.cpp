@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/engine/failures.h"
 #include "platform/numbers.h"
 
 namespace accounts {
@@ -113,7 +114,7 @@ AddOutcome AppendNewAccount(const AccountsEnv& env, BoxTexts& boxes) {
         } catch (const platform::Failure&) {
         }
         // Another workstation added the same number meanwhile.
-        if (updating && f.number() == 3022) return AddOutcome::AlreadyExists;
+        if (updating && f.number() == platform::engine_error::DuplicateKey) return AddOutcome::AlreadyExists;
         throw AdditionRefused(f, column);
     }
     return AddOutcome::Added;

@@ -29,14 +29,8 @@ std::vector<SchemaRow> readMaster(sqlite3* db, const std::string& dbName) {
 sqlite3* openBuild(const fs::path& tmp, const std::string& shown) {
     ::unlink(tmp.c_str());
     ::unlink((tmp.string() + "-journal").c_str());
-    sqlite3* db = openConnection(tmp, shown, true);
-    try {
-        sq::exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-16384");
-    } catch (const sq::SqlError& e) {
-        sqlite3_close(db);
-        throw mapSqlError(e, shown);
-    }
-    return db;
+    return openConnection(tmp, shown, true,
+                          "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-16384");
 }
 
 namespace {
@@ -236,14 +230,14 @@ void buildFromSalvage(salvage::Reader& reader, std::vector<SchemaRow> master, sq
         if (r.type == "table" && equalsNoCase(r.name, "sqlite_sequence") && r.root) sequence = &r;
         if (r.type == "table" && !r.name.empty() && isUserTable(r.name)) tables.push_back({r, {}, {}});
     }
-    if (tables.empty()) throw unrecognized(shown);
+    if (tables.empty()) throw unrecognizedDatabase(shown);
     for (const auto& r : master) {
         if (r.type != "index") continue;
         for (auto& t : tables)
             if (equalsNoCase(t.row.name, r.table)) t.indexes.push_back(r);
     }
 
-    sq::exec(out, "BEGIN");
+    sq::Transaction rowsIn(out, "BEGIN");
     std::vector<salvage::TableTarget> targets;
     std::vector<size_t> targetTable;  // target index -> tables index
     for (size_t i = 0; i < tables.size(); ++i) {
@@ -336,7 +330,7 @@ void buildFromSalvage(salvage::Reader& reader, std::vector<SchemaRow> master, sq
             ins.step();
         }
     }
-    sq::exec(out, "COMMIT");
+    rowsIn.commit();
 
     // The indexes, built from the rows; a statement that does not parse
     // falls back to the kept copy.

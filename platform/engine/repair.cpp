@@ -44,14 +44,6 @@ fs::path tempPathFor(const fs::path& target) {
     return target.parent_path() / ("." + target.filename().string() + ".rebuild-tmp");
 }
 
-void fsyncFile(const fs::path& p, const std::string& shown) {
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw fromErrno(errno, shown);
-    int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0) throw fromErrno(errno, shown);
-}
-
 struct Db {
     sqlite3* db = nullptr;
     ~Db() {
@@ -162,29 +154,14 @@ std::string shownBeside(const std::string& shown, const fs::path& file) {
 // keeps the lock until it is closed, so that nobody commits between the
 // check and the result being in place.
 sqlite3* openForRepair(const fs::path& host, const std::string& shown) {
-    sqlite3* db = nullptr;
-    // Opened by hand: the engine's usual settings are statements that read
+    // Without the engine's usual settings: they are statements that read
     // the file, which may not be readable.
-    int rc = sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        sq::SqlError e{rc, db ? sqlite3_errmsg(db) : "open"};
-        sqlite3_close(db);
-        throw mapSqlError(e, shown);
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kWaitForOthersMs);
-    try {
-        sq::exec(db, "PRAGMA locking_mode=EXCLUSIVE");
-    } catch (const sq::SqlError& e) {
-        sqlite3_close(db);
-        throw mapSqlError(e, shown);
-    }
-    return db;
+    return openWith(host, shown, false, kWaitForOthersMs, "PRAGMA locking_mode=EXCLUSIVE");
 }
 
 // A library failure during the repair: busy is the file in use, never damage.
 Failure repairFailure(const sq::SqlError& e, const std::string& shown) {
-    if (integrity::isBusy(e.code)) return inUse(shown);
+    if (integrity::isBusy(e.code)) return databaseInUse(shown);
     return mapSqlError(e, shown);
 }
 
@@ -217,14 +194,9 @@ void refreshSchemaCopyIfStale(sqlite3* db) {
             statements("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite%' "
                        "AND name NOT LIKE 'velmora%' ORDER BY type DESC, rowid"))
         return;
-    sq::exec(db, "BEGIN");
-    try {
-        schema::refreshSchemaCopy(db);
-        sq::exec(db, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    sq::Transaction t(db, "BEGIN");
+    schema::refreshSchemaCopy(db);
+    t.commit();
 }
 
 void step(const StepHook& hook, const char* name) {
@@ -259,15 +231,15 @@ bool looksLikeDatabase(const fs::path& host) {
 
 RepairReport repairInPlace(const fs::path& host, const std::string& shown, const StepHook& hook) {
     std::error_code ec;
-    if (!fs::is_regular_file(host, ec)) throw notFound(shown);
+    if (!fs::is_regular_file(host, ec)) throw databaseNotFound(shown);
     LockFile lock(host, shown);
-    if (!lock.tryExclusive()) throw inUse(shown);
+    if (!lock.tryExclusive()) throw databaseInUse(shown);
     // The library would take an empty file for a new database.
-    if (fs::file_size(host, ec) == 0 || ec) throw unrecognized(shown);
+    if (fs::file_size(host, ec) == 0 || ec) throw unrecognizedDatabase(shown);
     HeldFile held(host, shown);
     // A program connected through a write-ahead log holds its shared-memory
     // file's locks even while idle.
-    if (lockedElsewhere(host.string() + "-shm")) throw inUse(shown);
+    if (lockedElsewhere(host.string() + "-shm")) throw databaseInUse(shown);
     step(hook, "opened");
 
     RepairReport rep;
@@ -287,15 +259,13 @@ RepairReport repairInPlace(const fs::path& host, const std::string& shown, const
     bool locked = true;
     std::string lockFinding;
     try {
-        sq::exec(conn.db, "BEGIN EXCLUSIVE");
-        sq::exec(conn.db, "COMMIT");
+        sq::Transaction(conn.db, "BEGIN EXCLUSIVE").commit();
         sq::exec(conn.db, "PRAGMA synchronous=FULL; PRAGMA cache_size=-4096");
     } catch (const sq::SqlError& e) {
         // A damaged format number makes the library refuse to write the
         // file: that is damage too (no program can write to it then).
         bool refused = (e.code & 0xFF) == SQLITE_READONLY && !held.writableByLibrary();
         if (!integrity::isDamage(e.code) && !refused) throw repairFailure(e, shown);
-        sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
         locked = false;
         lockFinding = "the library cannot open the file: " + e.message;
     }
@@ -304,7 +274,7 @@ RepairReport repairInPlace(const fs::path& host, const std::string& shown, const
         // Nothing of a database to salvage from; a file that only lost its
         // header still has its pages and goes on.
         salvage::Reader probe(salvage::Reader::Borrowed{held.fd()});
-        if (probe.schema().empty()) throw unrecognized(shown);
+        if (probe.schema().empty()) throw unrecognizedDatabase(shown);
     }
 
     std::vector<std::string> findings;
@@ -381,10 +351,7 @@ RepairReport repairInPlace(const fs::path& host, const std::string& shown, const
             }
             step(hook, "salvaged");
             std::vector<std::string> left = integrity::findings(out.db, 5);
-            if (!left.empty())
-                throw Failure(3049, "Cannot open database '" + shown + "'. The salvaged content failed its check (" +
-                                        left.front() + "); the file is left as it was.",
-                              shown);
+            if (!left.empty()) throw salvageFailedCheck(shown, left.front());
         } catch (const sq::SqlError& e) {
             throw repairFailure(e, shown);
         }
@@ -433,7 +400,7 @@ RepairReport repairInPlace(const fs::path& host, const std::string& shown, const
             // under the kept name, with whatever journal or log it had.
             sqlite3_close_v2(out.db);
             out.db = nullptr;
-            fsyncFile(tmp.path, shown);
+            syncFile(tmp.path, shown);
             if (!keptMade && ::link(host.c_str(), kept.c_str()) != 0)
                 atomicCopyFromDescriptor(held.fd(), kept, held.mode(), shown, shownBeside(shown, kept));
             rep.keptOriginal = shownBeside(shown, kept);
@@ -448,9 +415,8 @@ RepairReport repairInPlace(const fs::path& host, const std::string& shown, const
             }
             syncDirectory(host.parent_path());
             step(hook, "kept");
-            if (::rename(tmp.path.c_str(), host.c_str()) != 0) throw fromErrno(errno, shown);
+            installFile(tmp.path, host, shown);
             tmp.keep = true;
-            syncDirectory(host.parent_path());
             step(hook, "written");
         }
     }
@@ -463,12 +429,12 @@ RepairReport repairInPlace(const fs::path& host, const std::string& shown, const
 void compactInto(const fs::path& source, const std::string& shownSource, const fs::path& destination,
                  const std::string& shownDestination) {
     std::error_code ec;
-    if (!fs::is_regular_file(source, ec)) throw notFound(shownSource);
+    if (!fs::is_regular_file(source, ec)) throw databaseNotFound(shownSource);
     LockFile lock(source, shownSource);
-    if (!lock.tryExclusive()) throw inUse(shownSource);
+    if (!lock.tryExclusive()) throw databaseInUse(shownSource);
     // Only now, with no handle of it open anywhere, may the file be opened
     // directly (closing a descriptor drops this process's library locks on it).
-    if (!looksLikeDatabase(source)) throw unrecognized(shownSource);
+    if (!looksLikeDatabase(source)) throw unrecognizedDatabase(shownSource);
     Temp tmp{tempPathFor(destination)};
     ::unlink(tmp.path.c_str());
     try {
@@ -514,16 +480,10 @@ void compactInto(const fs::path& source, const std::string& shownSource, const f
     } catch (const sq::SqlError& e) {
         throw repairFailure(e, shownSource);
     }
-    fsyncFile(tmp.path, shownDestination);
     // Put in place without replacing a destination that appeared meanwhile.
-    if (::link(tmp.path.c_str(), destination.c_str()) != 0) {
-        int e = errno;
-        if (e == EEXIST) throw Failure(3204, "Database already exists.", shownDestination);
-        if (fs::exists(destination, ec)) throw Failure(3204, "Database already exists.", shownDestination);
-        if (::rename(tmp.path.c_str(), destination.c_str()) != 0) throw fromErrno(errno, shownDestination);
-        tmp.keep = true;
-    }
-    syncDirectory(destination.parent_path());
+    if (!installFile(tmp.path, destination, shownDestination, Install::NoReplace))
+        throw databaseExists(shownDestination);
+    tmp.keep = true;
 }
 
 }  // namespace platform::repair

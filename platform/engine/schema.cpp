@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "platform/dates.h"
+#include "platform/engine/failures.h"
 #include "platform/engine/sqlite_util.h"
 #include "platform/failure.h"
 #include "platform/numbers.h"
@@ -53,7 +54,7 @@ std::string defaultLiteral(const ColumnDef& c) {
             // program writes dates (month, day, year).
             if (d.isText()) {
                 auto date = Locale("MM/dd/yyyy").recognise(d.text());
-                if (!date) throw Failure(3421, "Data type conversion error.");
+                if (!date) throw conversionError();
                 return numberText(toSerial(*date));
             }
             return numberText(d.toDouble());

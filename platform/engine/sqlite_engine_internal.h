@@ -1,14 +1,18 @@
 #pragma once
-// Parts of the SQLite backend shared between the record-set code and the
-// repair/compaction code.
+// Parts of the SQLite backend shared by its record sets, its databases and
+// its repair and compaction: the lock file beside a database, opening a
+// connection, the mapping of the library's errors to the engine's failures,
+// and the shared state of one open database handle.
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/failures.h"
 #include "platform/engine/sqlite_util.h"
-#include "platform/failure.h"
 
 namespace platform::sqlite_backend {
 
@@ -18,6 +22,7 @@ namespace platform::sqlite_backend {
 // each other, and a killed process leaves no stale lock).
 class LockFile {
 public:
+    // 3051 when the lock file cannot be opened or made.
     LockFile(const std::filesystem::path& database, const std::string& shown);
     ~LockFile();
     LockFile(const LockFile&) = delete;
@@ -33,12 +38,36 @@ private:
     int fd_ = -1;
 };
 
+// The engine's failure for a library error on the database `shown`.
 Failure mapSqlError(const sq::SqlError& e, const std::string& shown);
-Failure inUse(const std::string& shown);
-Failure notFound(const std::string& shown);
-Failure unrecognized(const std::string& shown);
 
-// Opens a SQLite connection with the engine's settings.
-sqlite3* openConnection(const std::filesystem::path& host, const std::string& shown, bool create);
+// Opens a connection to `host` (made when `create`) with extended result
+// codes, waiting up to `busyMs` for other programs' locks, and runs
+// `settings` (statements) on it. A failure is mapped to the engine's, naming
+// `shown`, and leaves nothing open.
+sqlite3* openWith(const std::filesystem::path& host, const std::string& shown, bool create, int busyMs,
+                  std::string_view settings);
+// The same with the engine's settings (what a database handle uses), then
+// `more` settings of the caller's.
+sqlite3* openConnection(const std::filesystem::path& host, const std::string& shown, bool create,
+                        std::string_view more = {});
+
+// The shared state of one open database handle: its record sets keep it
+// open for as long as they live.
+struct Connection {
+    sqlite3* db = nullptr;
+    std::string shown;
+    std::filesystem::path host;
+    std::unique_ptr<LockFile> lock;
+    const Locale* locale = nullptr;
+    bool closed = false;
+
+    void close();
+    ~Connection() { close(); }
+    // 3420 once closed.
+    void require() const {
+        if (closed) throw objectInvalid();
+    }
+};
 
 }  // namespace platform::sqlite_backend

@@ -64,6 +64,17 @@ void exec(sqlite3* db, std::string_view sql) {
     }
 }
 
+Transaction::Transaction(sqlite3* db, const char* begin) : db_(db) { exec(db_, begin); }
+
+Transaction::~Transaction() {
+    if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    exec(db_, "COMMIT");
+    open_ = false;
+}
+
 std::string quoteIdent(std::string_view name) {
     std::string r = "\"";
     for (char c : name) {

@@ -43,6 +43,24 @@ struct SqlError {
 };
 
 void exec(sqlite3* db, std::string_view sql);
+
+// A transaction on a connection: begun by the constructor with `begin`
+// ("BEGIN", "BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"), written by commit(), and
+// rolled back when dropped without one (a failure unwinding). Begin and
+// commit throw SqlError; a commit the library refuses leaves the transaction
+// open, and the drop then rolls it back.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db, const char* begin = "BEGIN IMMEDIATE");
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    sqlite3* db_;
+    bool open_ = true;
+};
 std::string quoteIdent(std::string_view name);
 std::string quoteText(std::string_view text);
 

@@ -7,7 +7,7 @@ namespace platform {
 
 std::string Value::toText() const {
     switch (kind()) {
-        case Kind::Null: throw Failure(94, "Invalid use of Null");
+        case Kind::Null: throw invalidUseOfNull();
         case Kind::Text: return text();
         case Kind::Integer: return std::to_string(integer());
         case Kind::Double: return numberText(real());
@@ -20,7 +20,7 @@ std::string Value::toText() const {
 
 double Value::toDouble() const {
     switch (kind()) {
-        case Kind::Null: throw Failure(94, "Invalid use of Null");
+        case Kind::Null: throw invalidUseOfNull();
         case Kind::Text: {
             auto d = readNumber(text());
             if (!d) throw typeMismatch();

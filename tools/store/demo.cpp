@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "accounts/rules/customer_columns.h"
+#include "platform/engine/transaction.h"
 #include "platform/money.h"
 
 using platform::Date;
@@ -479,16 +480,23 @@ void fillMailList(Rng& r, int list, const std::vector<Account>& accts, platform:
     }
 }
 
+// A store database's table, filled in one transaction: one write to disk
+// per database, not one per row.
 struct Opened {
     std::shared_ptr<platform::Database> db;
     std::unique_ptr<platform::Recordset> rs;
+    std::unique_ptr<platform::Transaction> writing;
+    // Commits what was added and closes the database.
+    void finish() {
+        writing->commit();
+        db->close();
+    }
 };
 Opened openTable(Store& s, const std::string& file) {
     Opened o;
     o.db = s.engine().open(Store::programPath(file));
     o.rs = o.db->openTable("Table1");
-    // One write to disk per database, not one per row.
-    o.db->beginTrans();
+    o.writing = std::make_unique<platform::Transaction>(*o.db);
     return o;
 }
 
@@ -514,26 +522,22 @@ void fillDemo(Store& store, const DemoOptions& o) {
             writeAccount(r, i, a, o, *cus.rs, &payments, receipt);
             accts.push_back(a);
         }
-        cus.db->commitTrans();
-        cus.db->close();
+        cus.finish();
     }
     {
         Opened detail = openTable(store, "detail.mdb");
         for (const auto& p : payments) p.add(*detail.rs);
-        detail.db->commitTrans();
-        detail.db->close();
+        detail.finish();
     }
     {
         Opened ins = openTable(store, "insurance.mdb");
         fillInsurance(r, accts, today, *ins.rs);
-        ins.db->commitTrans();
-        ins.db->close();
+        ins.finish();
     }
     for (int list = 1; list <= 5; ++list) {
         Opened mail = openTable(store, "mail" + std::to_string(list) + ".mdb");
         fillMailList(r, list, accts, *mail.rs);
-        mail.db->commitTrans();
-        mail.db->close();
+        mail.finish();
     }
     {
         Opened com = openTable(store, "comment.mdb");
@@ -545,8 +549,7 @@ void fillDemo(Store& store, const DemoOptions& o) {
             row.set("Comment", r.pick(kComments));
             row.add(*com.rs);
         }
-        com.db->commitTrans();
-        com.db->close();
+        com.finish();
     }
     struct Item {
         const char* sku;
@@ -572,8 +575,7 @@ void fillDemo(Store& store, const DemoOptions& o) {
             row.set("Price", cents(it.cost * 210 - 1));
             row.add(*stock.rs);
         }
-        stock.db->commitTrans();
-        stock.db->close();
+        stock.finish();
     }
     {
         Opened trans = openTable(store, "trans.mdb");
@@ -587,8 +589,7 @@ void fillDemo(Store& store, const DemoOptions& o) {
             row.set("TransType", kind);
             row.add(*trans.rs);
         }
-        trans.db->commitTrans();
-        trans.db->close();
+        trans.finish();
     }
     {
         Opened inv = openTable(store, "invoice.mdb");
@@ -600,8 +601,7 @@ void fillDemo(Store& store, const DemoOptions& o) {
             row.set("Amount", cents(accts[i].orig + accts[i].tax));
             row.add(*inv.rs);
         }
-        inv.db->commitTrans();
-        inv.db->close();
+        inv.finish();
     }
 }
 

@@ -95,14 +95,6 @@ void sendOutcome(int fd, const FileOutcome& o) {
     for (const auto& p : o.problems) sendLine(fd, {"P", p});
 }
 
-void fsyncFile(const fs::path& p) {
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw platform::fromErrno(errno, p.filename().string());
-    int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0) throw platform::fromErrno(errno, p.filename().string());
-}
-
 // The child: converts into the temporary file and reports on `fd`. Whatever
 // the reader prints goes to the child's standard error, which the parent reads.
 [[noreturn]] void childMain(int fd, const fs::path& source, const fs::path& dir, const std::string& tmp) {
@@ -118,7 +110,7 @@ void fsyncFile(const fs::path& p) {
         };
         FileOutcome o = importing::convertJetFile(source, store.engine(), Store::programPath(tmp), progress);
         store.engine().closeAll();
-        if (o.converted) fsyncFile(dir / tmp);
+        if (o.converted) platform::syncFile(dir / tmp, tmp);
         sendOutcome(fd, o);
         sendLine(fd, {"D"});
     } catch (const std::exception& e) {
@@ -306,25 +298,16 @@ void removeTemp(const fs::path& tmp) {
 // an earlier import when replacing, otherwise only where no file is.
 void place(const fs::path& tmp, const fs::path& dest, bool replace) {
     std::error_code ec;
+    std::string shown = dest.filename().string();
     if (replace && fs::exists(dest, ec)) {
         ExclusiveLock lock(dest);
         // A journal left beside the old file would be played into the new one.
         fs::remove(dest.string() + "-journal", ec);
-        if (::rename(tmp.c_str(), dest.c_str()) != 0) throw platform::fromErrno(errno, dest.filename().string());
-    } else if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) != 0) {
-        int e = errno;
-        if (e == EEXIST) throw StoreError(dest.filename().string() + " appeared while the import ran; it was left as it is");
-        if (e != EINVAL && e != ENOSYS) throw platform::fromErrno(e, dest.filename().string());
-        // A file system without the no-replace rename: a link fails the same way.
-        if (::link(tmp.c_str(), dest.c_str()) != 0) {
-            e = errno;
-            if (e == EEXIST) throw StoreError(dest.filename().string() + " appeared while the import ran; it was left as it is");
-            throw platform::fromErrno(e, dest.filename().string());
-        }
-        ::unlink(tmp.c_str());
+        platform::installFile(tmp, dest, shown);
+    } else if (!platform::installFile(tmp, dest, shown, platform::Install::NoReplace)) {
+        throw StoreError(shown + " appeared while the import ran; it was left as it is");
     }
     fs::remove(platform::inUseLockPath(tmp), ec);
-    platform::syncDirectory(dest.parent_path());
 }
 
 // The entries of a folder by lower-case name.
@@ -457,7 +440,7 @@ int runImport(const ImportOptions& o, std::ostream& out, std::ostream& err) {
                 db->createTable(d.table);
                 db->close();
                 store.engine().closeAll();
-                fsyncFile(tmpPath);
+                platform::syncFile(tmpPath, tmp);
             } else {
                 err << "Converting " << it->second.string() << " into " << d.file << "\n";
                 line.outcome = convertIsolated(it->second, store.dir(), d.file, tmp, err);

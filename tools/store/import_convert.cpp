@@ -3,6 +3,8 @@
 #include <set>
 
 #include "platform/codepage.h"
+#include "platform/engine/failures.h"
+#include "platform/engine/transaction.h"
 #include "platform/failure.h"
 #include "platform/numbers.h"
 #include "tools/store/import_jet.h"
@@ -180,7 +182,7 @@ private:
         long long repeated = 0;
         std::vector<jet::JetValue> row;
         std::vector<Value> values(p.def.columns.size());
-        db.beginTrans();
+        platform::Transaction writing(db);
         try {
             auto rows = file.rows(p.jet.name);
             while (rows->next(row)) {
@@ -208,8 +210,8 @@ private:
                 }
                 if (write(*rs, p.def, values)) {
                     ++t.written;
-                } else if (lastFailure_ == 3022) {  // an auto number given twice: the only key before the indexes
-                    if (!conflicts) conflicts = openConflicts(db, p.def);
+                } else if (lastFailure_ == platform::engine_error::DuplicateKey) {  // an auto number given twice: the only key before the indexes
+                    if (!conflicts) conflicts = openConflicts(db, writing, p.def);
                     if (write(*conflicts, p.def, values)) {
                         ++t.setApart;
                         ++repeated;
@@ -226,7 +228,7 @@ private:
             out_.problems.push_back("table " + p.def.name + ": reading stopped after " + std::to_string(t.read) +
                                     " rows: " + e.what());
         }
-        db.commitTrans();
+        writing.commit();
         if (progress_) progress_(t.name, t.read, t.declared);
         if (t.read < t.declared)
             out_.problems.push_back("table " + p.def.name + ": the reader delivered " + std::to_string(t.read) +
@@ -258,7 +260,8 @@ private:
     // The table that takes the rows breaking a unique index: the same columns
     // without indexes (a counter becomes a plain number there, so that a
     // repeated one fits too).
-    std::unique_ptr<platform::Recordset> openConflicts(platform::Database& db, const platform::TableDef& def) {
+    std::unique_ptr<platform::Recordset> openConflicts(platform::Database& db, platform::Transaction& writing,
+                                                       const platform::TableDef& def) {
         platform::TableDef c = def;
         c.indexes.clear();
         for (auto& col : c.columns)
@@ -270,9 +273,9 @@ private:
             c.name = def.name + "_conflicts" + std::to_string(k);
         conflictsName_ = c.name;
         // A table is made outside a transaction: what is written so far is committed first.
-        db.commitTrans();
+        writing.commit();
         db.createTable(c);
-        db.beginTrans();
+        writing.begin();
         return db.openTable(c.name);
     }
 

@@ -1,0 +1,452 @@
+// Keyset navigation over indexes: the position is the current row's key
+// values and row id, and each move is one indexed query for the next row
+// beyond it; rows are locked between edit and update.
+#include "platform/engine/sqlite_recordset.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/codepage.h"
+#include "platform/engine/sqlite_values.h"
+
+namespace platform::sqlite_backend {
+
+namespace {
+
+class SqliteRecordset final : public Recordset {
+public:
+    SqliteRecordset(std::shared_ptr<Connection> conn, TableDef def, long long ordinal)
+        : conn_(std::move(conn)), def_(std::move(def)), ordinal_(ordinal) {
+        rowLocks_ = std::make_unique<LockFile>(conn_->host, conn_->shown);
+        setIndex("");
+    }
+    ~SqliteRecordset() override { releaseLock(); }
+
+    void setIndex(std::string_view name) override {
+        require();
+        discardEdit();
+        uniqueIndex_ = false;
+        if (name.empty()) {
+            indexName_.clear();
+            keyCols_.clear();
+        } else {
+            const IndexDef* found = nullptr;
+            for (const auto& ix : def_.indexes)
+                if (equalsNoCase(ix.name, name)) found = &ix;
+            if (!found) throw notAnIndex(name);
+            indexName_ = found->name;
+            uniqueIndex_ = found->unique;
+            keyCols_.clear();
+            for (const auto& col : found->columns) keyCols_.push_back(columnIndex(col));
+        }
+        stmts_.clear();
+        noMatch_ = false;
+        moveFirst();
+    }
+    std::string index() const override { return indexName_; }
+
+    void seek(SeekOp op, const std::vector<Value>& keys) override {
+        require();
+        if (indexName_.empty()) throw noCurrentIndex();
+        if (keys.empty() || keys.size() > keyCols_.size()) throw invalidArgument();
+        discardEdit();
+        std::vector<Cell> vals;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const ColumnDef& c = def_.columns[keyCols_[i]];
+            vals.push_back(keyToStorage(c, keys[i], *conn_->locale));
+        }
+        size_t m = vals.size();
+        bool found = false;
+        bool asc = op == SeekOp::Equal || op == SeekOp::Greater || op == SeekOp::GreaterEqual;
+        if (op == SeekOp::Equal || op == SeekOp::GreaterEqual || op == SeekOp::LessEqual)
+            found = probeEqual(vals, m, asc);
+        if (!found && op != SeekOp::Equal) {
+            for (size_t j = m; j-- > 0 && !found;) found = probeStrict(vals, j, asc, m);
+        }
+        noMatch_ = !found;
+        if (!found) {
+            state_ = State::NoCurrent;
+            havePos_ = false;
+        }
+    }
+    bool noMatch() const override { return noMatch_; }
+
+    void moveFirst() override { moveEnd(true); }
+    void moveLast() override { moveEnd(false); }
+
+    void moveNext() override {
+        require();
+        if (state_ == State::Eof || (state_ == State::NoCurrent && !havePos_)) throw noCurrentRecord();
+        discardEdit();
+        if (state_ == State::Bof) { moveEnd(true); return; }
+        if (!adjacent(true)) { state_ = State::Eof; havePos_ = false; }
+    }
+    void movePrevious() override {
+        require();
+        if (state_ == State::Bof || (state_ == State::NoCurrent && !havePos_)) throw noCurrentRecord();
+        discardEdit();
+        if (state_ == State::Eof) { moveEnd(false); if (state_ == State::Eof) state_ = State::Bof; return; }
+        if (!adjacent(false)) { state_ = State::Bof; havePos_ = false; }
+    }
+    bool bof() const override { return state_ == State::Bof || emptyBoth_; }
+    bool eof() const override { return state_ == State::Eof || emptyBoth_; }
+
+    long long recordCount() override {
+        require();
+        try {
+            sq::Stmt s(conn_->db, "SELECT count(*) FROM " + sq::quoteIdent(def_.name));
+            s.step();
+            return s.colInt(0);
+        } catch (const sq::SqlError& e) {
+            throw mapSqlError(e, conn_->shown);
+        }
+    }
+
+    void addNew() override {
+        require();
+        discardEdit();
+        mode_ = EditMode::Add;
+        buffer_.assign(def_.columns.size(), Cell{});
+        for (size_t i = 0; i < def_.columns.size(); ++i)
+            if (!def_.columns[i].defaultValue.isNull() && def_.columns[i].type != ColumnType::Counter)
+                buffer_[i] = toStorage(def_.columns[i], def_.columns[i].defaultValue, *conn_->locale);
+        dirty_.assign(def_.columns.size(), false);
+    }
+
+    void edit() override {
+        require();
+        if (state_ != State::OnRow) throw noCurrentRecord();
+        discardEdit();
+        if (!rowLocks_->tryLockRow(ordinal_, rowid_))
+            throw lockedByAnotherUser(conn_->shown);
+        lockedRow_ = rowid_;
+        // Start from the row as it is now, not as it was when we moved to it.
+        if (!fetch(rowid_)) {
+            releaseLock();
+            state_ = State::Deleted;
+            throw recordDeleted();
+        }
+        mode_ = EditMode::Edit;
+        buffer_ = row_;
+        dirty_.assign(def_.columns.size(), false);
+    }
+
+    void update() override {
+        require();
+        if (mode_ == EditMode::None) throw updateWithoutEdit();
+        try {
+            if (mode_ == EditMode::Edit) {
+                std::string sql = "UPDATE " + sq::quoteIdent(def_.name) + " SET ";
+                bool any = false;
+                for (size_t i = 0; i < buffer_.size(); ++i)
+                    if (dirty_[i]) {
+                        if (any) sql += ", ";
+                        sql += sq::quoteIdent(def_.columns[i].name) + "=?" + std::to_string(i + 1);
+                        any = true;
+                    }
+                if (any) {
+                    sql += " WHERE rowid=?" + std::to_string(buffer_.size() + 1);
+                    sq::Stmt s(conn_->db, sql);
+                    for (size_t i = 0; i < buffer_.size(); ++i)
+                        if (dirty_[i]) bindCell(s, static_cast<int>(i + 1), buffer_[i]);
+                    s.bindInt(static_cast<int>(buffer_.size() + 1), rowid_);
+                    s.step();
+                    if (sqlite3_changes(conn_->db) == 0) {
+                        discardEdit();
+                        state_ = State::Deleted;
+                        throw recordDeleted();
+                    }
+                }
+                long long r = rowid_;
+                discardEdit();
+                fetch(r);
+            } else {
+                // A counter left empty is numbered by the table; the two forms
+                // of the statement stay prepared for the next rows.
+                bool counterGiven = false;
+                for (size_t i = 0; i < buffer_.size(); ++i)
+                    counterGiven = counterGiven ||
+                                   (def_.columns[i].type == ColumnType::Counter && buffer_[i].type != SQLITE_NULL);
+                sq::Stmt& s = stmt(stmtKey(kInsert, counterGiven ? 1 : 0, true), [&] {
+                    std::string cols, qs;
+                    for (size_t i = 0; i < buffer_.size(); ++i) {
+                        if (def_.columns[i].type == ColumnType::Counter && !counterGiven) continue;
+                        if (!cols.empty()) { cols += ", "; qs += ", "; }
+                        cols += sq::quoteIdent(def_.columns[i].name);
+                        qs += "?" + std::to_string(i + 1);
+                    }
+                    return "INSERT INTO " + sq::quoteIdent(def_.name) +
+                           (cols.empty() ? " DEFAULT VALUES" : " (" + cols + ") VALUES (" + qs + ")");
+                });
+                for (size_t i = 0; i < buffer_.size(); ++i) bindCell(s, static_cast<int>(i + 1), buffer_[i]);
+                s.step();
+                sqlite3_reset(s.get());
+                lastAdded_ = sqlite3_last_insert_rowid(conn_->db);
+                discardEdit();
+                if (emptyBoth_) { emptyBoth_ = false; state_ = State::Bof; havePos_ = false; }
+            }
+        } catch (const sq::SqlError& e) {
+            throw mapSqlError(e, conn_->shown);
+        }
+    }
+
+    void cancelUpdate() override {
+        require();
+        if (mode_ == EditMode::None) throw updateWithoutEdit();
+        discardEdit();
+    }
+
+    void deleteRecord() override {
+        require();
+        if (state_ != State::OnRow) throw noCurrentRecord();
+        discardEdit();
+        if (!rowLocks_->tryLockRow(ordinal_, rowid_))
+            throw lockedByAnotherUser(conn_->shown);
+        try {
+            sq::Stmt s(conn_->db, "DELETE FROM " + sq::quoteIdent(def_.name) + " WHERE rowid=?1");
+            s.bindInt(1, rowid_);
+            s.step();
+        } catch (const sq::SqlError& e) {
+            rowLocks_->unlockRow(ordinal_, rowid_);
+            throw mapSqlError(e, conn_->shown);
+        }
+        rowLocks_->unlockRow(ordinal_, rowid_);
+        state_ = State::Deleted;  // the position stays, so a move goes on from here
+    }
+
+    EditMode editMode() const override { return mode_; }
+
+    Value field(std::string_view column) const override {
+        require();
+        size_t i = columnIndex(column);
+        if (mode_ != EditMode::None) return fromStorage(def_.columns[i], buffer_[i], *conn_->locale);
+        if (state_ == State::Deleted) throw recordDeleted();
+        if (state_ != State::OnRow) throw noCurrentRecord();
+        return fromStorage(def_.columns[i], row_[i], *conn_->locale);
+    }
+
+    void setField(std::string_view column, const Value& v) override {
+        require();
+        size_t i = columnIndex(column);
+        if (mode_ == EditMode::None) throw updateWithoutEdit();
+        // A new row may be given its counter value (a copy keeps its numbers);
+        // an existing row's never changes.
+        if (def_.columns[i].type == ColumnType::Counter && mode_ != EditMode::Add)
+            throw fieldNotUpdatable();
+        buffer_[i] = toStorage(def_.columns[i], v, *conn_->locale);
+        dirty_[i] = true;
+    }
+
+    const TableDef& definition() const override { return def_; }
+
+    void close() override {
+        discardEdit();
+        state_ = State::NoCurrent;
+        havePos_ = false;
+        stmts_.clear();
+        closed_ = true;
+    }
+
+private:
+    enum class State { OnRow, Bof, Eof, NoCurrent, Deleted };
+
+    // A closed record set, or one whose database was closed, is no longer set.
+    void require() const {
+        if (closed_) throw objectInvalid();
+        conn_->require();
+    }
+
+    size_t columnIndex(std::string_view name) const {
+        // Callers mostly go through the columns in their order: the one after
+        // the last found is tried first.
+        size_t n = def_.columns.size();
+        for (size_t k = 0; k < n; ++k) {
+            size_t i = (nextColumn_ + k) % n;
+            if (equalsNoCase(def_.columns[i].name, name)) {
+                nextColumn_ = i + 1;
+                return i;
+            }
+        }
+        throw itemNotFound();
+    }
+
+    // Key expression i of the current order (the last one is the rowid).
+    std::string keyExpr(size_t i) const {
+        return i < keyCols_.size() ? sq::quoteIdent(def_.columns[keyCols_[i]].name) : std::string("rowid");
+    }
+    std::string orderBy(bool asc) const {
+        std::string s = " ORDER BY ";
+        for (size_t i = 0; i <= keyCols_.size(); ++i) {
+            if (i) s += ", ";
+            s += keyExpr(i) + (asc ? " ASC" : " DESC");
+        }
+        return s;
+    }
+    std::string selectHead() const { return "SELECT rowid, * FROM " + sq::quoteIdent(def_.name); }
+
+    // Statements of the current order, kept prepared under a small key so
+    // that a move builds no SQL text; `build` gives the text on first use.
+    template <class Build>
+    sq::Stmt& stmt(uint32_t key, Build&& build) {
+        auto it = stmts_.find(key);
+        if (it == stmts_.end()) {
+            try {
+                it = stmts_.emplace(key, sq::Stmt(conn_->db, build())).first;
+            } catch (const sq::SqlError& e) {
+                throw mapSqlError(e, conn_->shown);
+            }
+        }
+        it->second.reset();
+        return it->second;
+    }
+    enum StmtKind : uint32_t { kByRowid = 1, kEnd, kEqual, kNotNull, kAfter, kBefore, kIsNull, kInsert };
+    static uint32_t stmtKey(StmtKind kind, size_t level, bool asc) {
+        return (static_cast<uint32_t>(kind) << 16) | (static_cast<uint32_t>(level) << 1) | (asc ? 1u : 0u);
+    }
+
+    // Runs a positioning query; on a row, makes it current.
+    bool take(sq::Stmt& s) {
+        try {
+            if (!s.step()) return false;
+        } catch (const sq::SqlError& e) {
+            throw mapSqlError(e, conn_->shown);
+        }
+        loadFrom(s);
+        // A statement left on its row keeps the file's read lock, and every
+        // other user's write would wait for it: let go at once.
+        sqlite3_reset(s.get());
+        return true;
+    }
+
+    void loadFrom(sq::Stmt& s) {
+        rowid_ = s.colInt(0);
+        row_.resize(def_.columns.size());
+        for (size_t i = 0; i < def_.columns.size(); ++i) row_[i] = cellFrom(s.get(), static_cast<int>(i + 1));
+        pos_.clear();
+        for (size_t k : keyCols_) pos_.push_back(row_[k]);
+        Cell r;
+        r.type = SQLITE_INTEGER;
+        r.i = rowid_;
+        pos_.push_back(r);
+        havePos_ = true;
+        state_ = State::OnRow;
+        emptyBoth_ = false;
+    }
+
+    bool fetch(long long rowid) {
+        sq::Stmt& s = stmt(stmtKey(kByRowid, 0, true), [&] { return selectHead() + " WHERE rowid=?1"; });
+        s.bindInt(1, rowid);
+        return take(s);
+    }
+
+    void moveEnd(bool first) {
+        require();
+        discardEdit();
+        sq::Stmt& s = stmt(stmtKey(kEnd, 0, first), [&] { return selectHead() + orderBy(first) + " LIMIT 1"; });
+        if (!take(s)) {
+            state_ = first ? State::Eof : State::Bof;
+            havePos_ = false;
+            emptyBoth_ = true;
+        }
+    }
+
+    // Rows whose first `prefix` keys equal vals and whose key `j` is beyond
+    // vals[j] in the direction; the first such in that direction.
+    bool probeLevel(const std::vector<Cell>& vals, size_t j, bool asc, bool equalOnly, size_t width) {
+        size_t n = equalOnly ? width : j;
+        // The WHERE text is only built when the statement is not prepared yet.
+        auto run = [&](StmtKind kind, bool bindJ) {
+            sq::Stmt& s = stmt(stmtKey(kind, n, asc), [&] {
+                std::string w;
+                for (size_t i = 0; i < n; ++i) {
+                    if (!w.empty()) w += " AND ";
+                    w += keyExpr(i) + " IS ?" + std::to_string(i + 1);
+                }
+                std::string k = keyExpr(j), q = "?" + std::to_string(n + 1), extra;
+                switch (kind) {
+                    case kNotNull: extra = k + " IS NOT NULL"; break;
+                    case kAfter: extra = k + " > " + q; break;
+                    case kBefore: extra = k + " < " + q; break;
+                    case kIsNull: extra = k + " IS NULL"; break;
+                    default: break;
+                }
+                if (!extra.empty()) w += (w.empty() ? "" : " AND ") + extra;
+                return selectHead() + (w.empty() ? "" : " WHERE " + w) + orderBy(asc) + " LIMIT 1";
+            });
+            for (size_t i = 0; i < n; ++i) bindCell(s, static_cast<int>(i + 1), vals[i]);
+            if (bindJ) bindCell(s, static_cast<int>(n + 1), vals[j]);
+            return take(s);
+        };
+        if (equalOnly) return run(kEqual, false);
+        const Cell& v = vals[j];
+        if (asc) {
+            if (v.type == SQLITE_NULL) return run(kNotNull, false);
+            return run(kAfter, true);
+        }
+        if (v.type == SQLITE_NULL) return false;
+        if (run(kBefore, true)) return true;
+        return j < keyCols_.size() && run(kIsNull, false);
+    }
+    bool probeEqual(const std::vector<Cell>& vals, size_t m, bool asc) { return probeLevel(vals, 0, asc, true, m); }
+    bool probeStrict(const std::vector<Cell>& vals, size_t j, bool asc, size_t) {
+        return probeLevel(vals, j, asc, false, 0);
+    }
+
+    bool adjacent(bool forward) {
+        if (!havePos_) return false;
+        std::vector<Cell> vals = pos_;
+        size_t from = vals.size();
+        // In a unique index no other row shares a complete key without Nulls,
+        // so the step among equal keys (by row id) can be left out.
+        if (uniqueIndex_ && std::none_of(vals.begin(), vals.end() - 1,
+                                         [](const Cell& c) { return c.type == SQLITE_NULL; }))
+            from = vals.size() - 1;
+        for (size_t j = from; j-- > 0;)
+            if (probeLevel(vals, j, forward, false, 0)) return true;
+        return false;
+    }
+
+    void releaseLock() {
+        if (lockedRow_ >= 0 && rowLocks_) rowLocks_->unlockRow(ordinal_, lockedRow_);
+        lockedRow_ = -1;
+    }
+    void discardEdit() {
+        releaseLock();
+        mode_ = EditMode::None;
+        buffer_.clear();
+        dirty_.clear();
+    }
+
+    std::shared_ptr<Connection> conn_;
+    TableDef def_;
+    long long ordinal_;
+    std::unique_ptr<LockFile> rowLocks_;
+    std::string indexName_;
+    std::vector<size_t> keyCols_;
+    std::map<uint32_t, sq::Stmt> stmts_;
+    mutable size_t nextColumn_ = 0;
+    bool uniqueIndex_ = false;
+    bool closed_ = false;
+
+    State state_ = State::NoCurrent;
+    bool emptyBoth_ = false;
+    bool noMatch_ = false;
+    bool havePos_ = false;
+    std::vector<Cell> pos_;
+    long long rowid_ = 0;
+    std::vector<Cell> row_;
+
+    EditMode mode_ = EditMode::None;
+    std::vector<Cell> buffer_;
+    std::vector<bool> dirty_;
+    long long lockedRow_ = -1;
+    long long lastAdded_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Recordset> openRecordset(std::shared_ptr<Connection> conn, TableDef def, long long ordinal) {
+    return std::make_unique<SqliteRecordset>(std::move(conn), std::move(def), ordinal);
+}
+
+}  // namespace platform::sqlite_backend
