@@ -115,10 +115,7 @@ public:
 
     void edit() override {
         require();
-        if (state_ != State::OnRow) throw noCurrentRecord();
-        discardEdit();
-        if (!rowLocks_->tryLockRow(ordinal_, rowid_))
-            throw lockedByAnotherUser(conn_->shown);
+        lockCurrentRow();
         lockedRow_ = rowid_;
         // Start from the row as it is now, not as it was when we moved to it.
         if (!fetch(rowid_)) {
@@ -198,10 +195,7 @@ public:
 
     void deleteRecord() override {
         require();
-        if (state_ != State::OnRow) throw noCurrentRecord();
-        discardEdit();
-        if (!rowLocks_->tryLockRow(ordinal_, rowid_))
-            throw lockedByAnotherUser(conn_->shown);
+        lockCurrentRow();
         try {
             sq::Stmt s(conn_->db, "DELETE FROM " + sq::quoteIdent(def_.name) + " WHERE rowid=?1");
             s.bindInt(1, rowid_);
@@ -406,6 +400,13 @@ private:
         return false;
     }
 
+    // Ends an edit under way and locks the current row (3021 without one,
+    // 3260 while another user has it locked).
+    void lockCurrentRow() {
+        if (state_ != State::OnRow) throw noCurrentRecord();
+        discardEdit();
+        if (!rowLocks_->tryLockRow(ordinal_, rowid_)) throw lockedByAnotherUser(conn_->shown);
+    }
     void releaseLock() {
         if (lockedRow_ >= 0 && rowLocks_) rowLocks_->unlockRow(ordinal_, lockedRow_);
         lockedRow_ = -1;

@@ -7,22 +7,15 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "support.h"
+#include "tests/support/children.h"
+#include "tests/support/failures.h"
+#include "tests/support/temp_drives.h"
 
 using namespace platform;
 using vtest::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Drives {
-    TempDir m, g;
-    DriveMap map;
-    Drives() {
-        map.set('M', m.path());
-        map.set('g', g.path());  // letters in either case
-    }
-};
 
 // Sets or clears environment variables for one test and puts them back after.
 class EnvOverride {
@@ -51,35 +44,39 @@ private:
 // ---- drive map
 
 TEST(DriveMap, NamesMatchWithoutRegardToCase) {
-    Drives d;
-    vtest::writeBytes(d.m / "WSpec.old", "old\r\n");
-    EXPECT_TRUE(d.map.exists("M:\\wspec.old"));
-    EXPECT_TRUE(d.map.exists("m:\\WSPEC.OLD"));
-    EXPECT_EQ(d.m / "WSpec.old", d.map.resolve("M:\\wspec.old"));
+    vtest::TempDrives d;
+    vtest::writeBytes(d.M() / "WSpec.old", "old\r\n");
+    EXPECT_TRUE(d.map().exists("M:\\wspec.old"));
+    EXPECT_TRUE(d.map().exists("m:\\WSPEC.OLD"));
+    EXPECT_EQ(d.M() / "WSpec.old", d.map().resolve("M:\\wspec.old"));
     // A new file takes its name as given.
-    EXPECT_EQ(d.m / "NewName.Dat", d.map.resolve("M:\\NewName.Dat"));
+    EXPECT_EQ(d.M() / "NewName.Dat", d.map().resolve("M:\\NewName.Dat"));
     // The local prefix "G:" names the root of drive G.
-    vtest::writeBytes(d.g / "LocalSPEC.DAT", "x");
-    EXPECT_EQ(d.g / "LocalSPEC.DAT", d.map.resolve("G:localspec.dat"));
+    vtest::writeBytes(d.G() / "LocalSPEC.DAT", "x");
+    EXPECT_EQ(d.G() / "LocalSPEC.DAT", d.map().resolve("G:localspec.dat"));
+    // A drive is set by its letter in either case.
+    DriveMap lower;
+    lower.set('g', d.G());
+    EXPECT_EQ(d.G() / "LocalSPEC.DAT", lower.resolve("G:localspec.dat"));
 }
 
 TEST(DriveMap, CopyOverReplacesTheFileOfAnyCase) {
-    Drives d;
-    FileChannels files(d.map);
-    vtest::writeBytes(d.m / "cusfile.mdb", "old contents");
-    vtest::writeBytes(d.m / "CusfileCompacted.mdb", "new");
+    vtest::TempDrives d;
+    FileChannels files(d.map());
+    vtest::writeBytes(d.M() / "cusfile.mdb", "old contents");
+    vtest::writeBytes(d.M() / "CusfileCompacted.mdb", "new");
     files.copy("M:\\Cusfilecompacted.mdb", "M:\\Cusfile.mdb");
-    EXPECT_EQ((std::vector<std::string>{"CusfileCompacted.mdb", "cusfile.mdb"}), vtest::listDir(d.m.path()));
-    EXPECT_EQ("new", vtest::readBytes(d.m / "cusfile.mdb"));
-    EXPECT_EQ("new", vtest::readBytes(d.m / "CusfileCompacted.mdb"));  // the source stays
+    EXPECT_EQ((std::vector<std::string>{"CusfileCompacted.mdb", "cusfile.mdb"}), vtest::listDir(d.M()));
+    EXPECT_EQ("new", vtest::readBytes(d.M() / "cusfile.mdb"));
+    EXPECT_EQ("new", vtest::readBytes(d.M() / "CusfileCompacted.mdb"));  // the source stays
 }
 
 TEST(DriveMap, NamesLeavingTheDirectoryAreRefused) {
-    Drives d;
-    FileChannels files(d.map);
-    vtest::writeBytes(d.m / "ok.dat", "x");
-    fs::create_directory(d.m / "sub");
-    vtest::writeBytes(d.m / "sub" / "inner.dat", "x");
+    vtest::TempDrives d;
+    FileChannels files(d.map());
+    vtest::writeBytes(d.M() / "ok.dat", "x");
+    fs::create_directory(d.M() / "sub");
+    vtest::writeBytes(d.M() / "sub" / "inner.dat", "x");
     const std::string bad[] = {
         "M:\\..\\etc\\passwd", "M:\\..", "M:\\.", "M:\\sub\\inner.dat", "M:\\sub/inner.dat", "M:/etc/passwd",
         "M:\\/etc/passwd", "/etc/passwd", "etc/passwd", "M:\\", "M:", "", std::string("M:\\ok.dat\0.x", 12),
@@ -87,13 +84,9 @@ TEST(DriveMap, NamesLeavingTheDirectoryAreRefused) {
     };
     for (const auto& name : bad) {
         SCOPED_TRACE(name);
-        try {
-            d.map.resolve(name);
-            ADD_FAILURE() << "accepted";
-        } catch (const Failure& f) {
-            EXPECT_EQ(64, f.number());
-            EXPECT_EQ(std::string::npos, std::string(f.what()).find(d.m.path().string()));
-        }
+        const Failure invalid = vtest::failureFrom([&] { d.map().resolve(name); });
+        EXPECT_EQ(64, invalid.number());
+        EXPECT_EQ(std::string::npos, std::string(invalid.what()).find(d.M().string()));
         EXPECT_FAILURE(64, files.openInput(name));
         EXPECT_FAILURE(64, files.openOutput(name));
         EXPECT_FAILURE(64, files.remove(name));
@@ -101,87 +94,71 @@ TEST(DriveMap, NamesLeavingTheDirectoryAreRefused) {
         EXPECT_FAILURE(64, files.copy(name, "M:\\copy.dat"));
     }
     // Nothing escaped into the parent directory, nothing was removed.
-    EXPECT_TRUE(fs::exists(d.m / "sub" / "inner.dat"));
-    EXPECT_FALSE(fs::exists(d.m / "copy.dat"));
+    EXPECT_TRUE(fs::exists(d.M() / "sub" / "inner.dat"));
+    EXPECT_FALSE(fs::exists(d.M() / "copy.dat"));
     // Names that only look odd are ordinary names.
-    EXPECT_NO_THROW(d.map.resolve("M:\\..dat"));
-    EXPECT_NO_THROW(d.map.resolve("M:\\a b.c.d"));
+    EXPECT_NO_THROW(d.map().resolve("M:\\..dat"));
+    EXPECT_NO_THROW(d.map().resolve("M:\\a b.c.d"));
 }
 
 // Two entries that differ only in case are one name to the program: which
 // one it would get is not for the directory order to decide.
 TEST(DriveMap, TwoNamesDifferingOnlyInCaseAreRefusedNamingBoth) {
-    Drives d;
-    FileChannels files(d.map);
-    vtest::writeBytes(d.m / "Cusfile.Mdb", "one");
-    vtest::writeBytes(d.m / "cUSFILE.mdb", "two");
+    vtest::TempDrives d;
+    FileChannels files(d.map());
+    vtest::writeBytes(d.M() / "Cusfile.Mdb", "one");
+    vtest::writeBytes(d.M() / "cUSFILE.mdb", "two");
     for (const char* name : {"M:\\cusfile.mdb", "M:\\Cusfile.Mdb"}) {
         SCOPED_TRACE(name);
-        try {
-            d.map.resolve(name);
-            ADD_FAILURE() << "resolved";
-        } catch (const Failure& f) {
-            EXPECT_EQ(75, f.number());
-            EXPECT_NE(std::string::npos, f.description().find("M:\\Cusfile.Mdb")) << f.description();
-            EXPECT_NE(std::string::npos, f.description().find("M:\\cUSFILE.mdb")) << f.description();
-        }
+        const Failure ambiguous = vtest::failureFrom([&] { d.map().resolve(name); });
+        EXPECT_EQ(75, ambiguous.number());
+        EXPECT_NE(std::string::npos, ambiguous.description().find("M:\\Cusfile.Mdb")) << ambiguous.description();
+        EXPECT_NE(std::string::npos, ambiguous.description().find("M:\\cUSFILE.mdb")) << ambiguous.description();
         EXPECT_FAILURE(75, files.copy("M:\\other.dat", name));
     }
-    EXPECT_EQ("one", vtest::readBytes(d.m / "Cusfile.Mdb"));
-    EXPECT_EQ("two", vtest::readBytes(d.m / "cUSFILE.mdb"));
+    EXPECT_EQ("one", vtest::readBytes(d.M() / "Cusfile.Mdb"));
+    EXPECT_EQ("two", vtest::readBytes(d.M() / "cUSFILE.mdb"));
 }
 
 // A link may lead to another file of its drive; one leading out of it is
 // refused as a name leaving the directory would be.
 TEST(DriveMap, LinksLeadingOutOfTheDriveAreRefused) {
-    Drives d;
+    vtest::TempDrives d;
     TempDir elsewhere;
     vtest::writeBytes(elsewhere / "private.txt", "private");
-    vtest::writeBytes(d.m / "real.mdb", "data");
-    fs::create_symlink(d.m / "real.mdb", d.m / "inside.mdb");
-    fs::create_symlink(elsewhere / "private.txt", d.m / "outside.old");
-    fs::create_symlink("../" + elsewhere.path().filename().string() + "/private.txt", d.m / "relative.old");
-    EXPECT_EQ(d.m / "inside.mdb", d.map.resolve("M:\\INSIDE.mdb"));
+    vtest::writeBytes(d.M() / "real.mdb", "data");
+    fs::create_symlink(d.M() / "real.mdb", d.M() / "inside.mdb");
+    fs::create_symlink(elsewhere / "private.txt", d.M() / "outside.old");
+    fs::create_symlink(fs::relative(elsewhere / "private.txt", d.M()), d.M() / "relative.old");
+    EXPECT_EQ(d.M() / "inside.mdb", d.map().resolve("M:\\INSIDE.mdb"));
     for (const char* name : {"M:\\outside.old", "M:\\relative.old"}) {
         SCOPED_TRACE(name);
-        EXPECT_FAILURE(64, d.map.resolve(name));
-        FileChannels files(d.map);
+        EXPECT_FAILURE(64, d.map().resolve(name));
+        FileChannels files(d.map());
         EXPECT_FAILURE(64, files.openInput(name));
         EXPECT_FAILURE(64, files.copy(name, "M:\\copy.dat"));
     }
-    EXPECT_FALSE(fs::exists(d.m / "copy.dat"));
+    EXPECT_FALSE(fs::exists(d.M() / "copy.dat"));
 }
 
 TEST(DriveMap, FailuresNameTheProgramPathNotTheHostPath) {
-    Drives d;
-    FileChannels files(d.map);
-    try {
-        files.openInput("M:\\NoSuch.dat");
-        FAIL();
-    } catch (const Failure& f) {
-        EXPECT_EQ(53, f.number());
-        EXPECT_EQ("File not found", f.description());
-        EXPECT_EQ("M:\\NoSuch.dat", f.file());
-        EXPECT_EQ(std::string::npos, std::string(f.what()).find(d.m.path().string()));
-    }
+    vtest::TempDrives d;
+    FileChannels files(d.map());
+    const Failure notFound = vtest::failureFrom([&] { files.openInput("M:\\NoSuch.dat"); });
+    EXPECT_EQ(53, notFound.number());
+    EXPECT_EQ("File not found", notFound.description());
+    EXPECT_EQ("M:\\NoSuch.dat", notFound.file());
+    EXPECT_EQ(std::string::npos, std::string(notFound.what()).find(d.M().string()));
     DriveMap unmapped;
-    try {
-        unmapped.resolve("Q:\\x.dat");
-        FAIL();
-    } catch (const Failure& f) {
-        EXPECT_EQ(76, f.number());
-        EXPECT_EQ("Q:\\x.dat", f.file());
-    }
+    const Failure noDrive = vtest::failureFrom([&] { unmapped.resolve("Q:\\x.dat"); });
+    EXPECT_EQ(76, noDrive.number());
+    EXPECT_EQ("Q:\\x.dat", noDrive.file());
     // A mapped drive whose directory is missing.
     DriveMap gone;
-    gone.set('M', d.m / "missing");
-    try {
-        FileChannels(gone).openOutput("M:\\x.dat");
-        FAIL();
-    } catch (const Failure& f) {
-        EXPECT_EQ(76, f.number());
-        EXPECT_EQ(std::string::npos, std::string(f.what()).find(d.m.path().string()));
-    }
+    gone.set('M', d.M() / "missing");
+    const Failure missingDir = vtest::failureFrom([&] { FileChannels(gone).openOutput("M:\\x.dat"); });
+    EXPECT_EQ(76, missingDir.number());
+    EXPECT_EQ(std::string::npos, std::string(missingDir.what()).find(d.M().string()));
     // The file-exists test answers false there instead of failing.
     EXPECT_FALSE(FileChannels(gone).exists("M:\\x.dat"));
     EXPECT_FALSE(FileChannels(unmapped).exists("Q:\\x.dat"));
@@ -249,28 +226,24 @@ TEST(TextFiles, SequentialFieldReading) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Drives d;
-        FileChannels files(d.map);
-        vtest::writeBytes(d.m / "SEQ.DAT", c.content);
+        vtest::TempDrives d;
+        FileChannels files(d.map());
+        vtest::writeBytes(d.M() / "SEQ.DAT", c.content);
         auto in = files.openInput("M:\\seq.dat");
         std::vector<std::string> got;
         for (size_t i = 0; i < c.fields.size(); ++i) got.push_back(in->readField());
         EXPECT_EQ(c.fields, got);
-        try {
-            in->readField();
-            ADD_FAILURE() << "read past the end";
-        } catch (const Failure& f) {
-            EXPECT_EQ(62, f.number());
-            EXPECT_EQ("Input past end of file", f.description());
-            EXPECT_EQ("M:\\seq.dat", f.file());
-        }
+        const Failure pastEnd = vtest::failureFrom([&] { in->readField(); });
+        EXPECT_EQ(62, pastEnd.number());
+        EXPECT_EQ("Input past end of file", pastEnd.description());
+        EXPECT_EQ("M:\\seq.dat", pastEnd.file());
     }
 }
 
 TEST(TextFiles, WholeLines) {
-    Drives d;
-    FileChannels files(d.map);
-    vtest::writeBytes(d.m / "L.DAT", "first, with comma\r\n\r\n  blanks kept  \r\nlast");
+    vtest::TempDrives d;
+    FileChannels files(d.map());
+    vtest::writeBytes(d.M() / "L.DAT", "first, with comma\r\n\r\n  blanks kept  \r\nlast");
     auto in = files.openInput("M:\\l.dat");
     EXPECT_EQ("first, with comma", in->readLine());
     EXPECT_EQ("", in->readLine());
@@ -282,17 +255,17 @@ TEST(TextFiles, WholeLines) {
 }
 
 TEST(TextFiles, CodePageAndLineEndsOnWriteAndRead) {
-    Drives d;
-    FileChannels files(d.map);
+    vtest::TempDrives d;
+    FileChannels files(d.map());
     auto out = files.openOutput("M:\\Out.Dat");
     out->writeLine("caf\xC3\xA9 \xE2\x82\xAC" "5");  // "café €5"
     out->write("x");
     out->writeLine("");
     out->writeLine("\xE6\x97\xA5");  // outside the code page
     out->close();
-    EXPECT_EQ(std::string("caf\xE9 \x80" "5\r\nx\r\n?\r\n"), vtest::readBytes(d.m / "Out.Dat"));
+    EXPECT_EQ(std::string("caf\xE9 \x80" "5\r\nx\r\n?\r\n"), vtest::readBytes(d.M() / "Out.Dat"));
 
-    vtest::writeBytes(d.m / "In.Dat", std::string("\xE9,\x80\r\n\x93q\x94\r\n"));
+    vtest::writeBytes(d.M() / "In.Dat", std::string("\xE9,\x80\r\n\x93q\x94\r\n"));
     auto in = files.openInput("M:\\in.dat");
     EXPECT_EQ("\xC3\xA9", in->readField());
     EXPECT_EQ("\xE2\x82\xAC", in->readField());
@@ -304,95 +277,95 @@ TEST(TextFiles, CodePageAndLineEndsOnWriteAndRead) {
 }
 
 TEST(TextFiles, CloseAllCommitsOutputsAndClosesInputs) {
-    Drives d;
-    FileChannels files(d.map);
-    vtest::writeBytes(d.m / "A.DAT", "1,2\r\n");
+    vtest::TempDrives d;
+    FileChannels files(d.map());
+    vtest::writeBytes(d.M() / "A.DAT", "1,2\r\n");
     auto in = files.openInput("M:\\a.dat");
     auto out = files.openOutput("M:\\B.DAT");
     out->writeLine("written");
-    EXPECT_FALSE(fs::exists(d.m / "B.DAT"));  // nothing visible before the close
+    EXPECT_FALSE(fs::exists(d.M() / "B.DAT"));  // nothing visible before the close
     EXPECT_EQ(2u, files.openCount());
     files.closeAll();
     EXPECT_EQ(0u, files.openCount());
-    EXPECT_EQ("written\r\n", vtest::readBytes(d.m / "B.DAT"));
+    EXPECT_EQ("written\r\n", vtest::readBytes(d.M() / "B.DAT"));
     EXPECT_FAILURE(52, in->readField());
     EXPECT_FAILURE(52, out->writeLine("more"));
     files.closeAll();  // nothing left: a second close-all is harmless
-    EXPECT_EQ("written\r\n", vtest::readBytes(d.m / "B.DAT"));
+    EXPECT_EQ("written\r\n", vtest::readBytes(d.M() / "B.DAT"));
 }
 
 TEST(TextFiles, AnOutputDroppedByAFailureLeavesTheOldFile) {
-    Drives d;
-    FileChannels files(d.map);
-    vtest::writeBytes(d.m / "S.DAT", "complete old\r\n");
+    vtest::TempDrives d;
+    FileChannels files(d.map());
+    vtest::writeBytes(d.M() / "S.DAT", "complete old\r\n");
     try {
         auto out = files.openOutput("M:\\s.dat");
         out->writeLine("half of the new");
         throw Failure(13, "Type mismatch");
     } catch (const Failure&) {
     }
-    EXPECT_EQ("complete old\r\n", vtest::readBytes(d.m / "S.DAT"));
+    EXPECT_EQ("complete old\r\n", vtest::readBytes(d.M() / "S.DAT"));
     {
         auto out = files.openOutput("M:\\s.dat");
         out->writeLine("new");
     }  // dropped in the normal course: committed
-    EXPECT_EQ("new\r\n", vtest::readBytes(d.m / "S.DAT"));
+    EXPECT_EQ("new\r\n", vtest::readBytes(d.M() / "S.DAT"));
 }
 
 TEST(TextFiles, RewriteKeepsTheTargetsPermissions) {
-    Drives d;
-    FileChannels files(d.map);
-    vtest::writeBytes(d.m / "P.DAT", "old");
-    ::chmod((d.m / "P.DAT").c_str(), 0640);
+    vtest::TempDrives d;
+    FileChannels files(d.map());
+    vtest::writeBytes(d.M() / "P.DAT", "old");
+    ::chmod((d.M() / "P.DAT").c_str(), 0640);
     auto out = files.openOutput("M:\\p.dat");
     out->writeLine("new");
     out->close();
     struct stat st{};
-    ::stat((d.m / "P.DAT").c_str(), &st);
+    ::stat((d.M() / "P.DAT").c_str(), &st);
     EXPECT_EQ(0640u, st.st_mode & 0777);
-    EXPECT_EQ("new\r\n", vtest::readBytes(d.m / "P.DAT"));
+    EXPECT_EQ("new\r\n", vtest::readBytes(d.M() / "P.DAT"));
 }
 
 // A copy is readable by no one its source keeps out, whatever the file it
 // replaces allowed; nor does it open up what that file kept closed.
 TEST(TextFiles, CopiesNeverWidenPermissions) {
-    Drives d;
-    FileChannels files(d.map);
+    vtest::TempDrives d;
+    FileChannels files(d.map());
     struct Case {
         unsigned source, target, expected;
     };
     for (const Case& c : {Case{0600, 0644, 0600}, Case{0644, 0600, 0600}, Case{0640, 0664, 0640}}) {
         SCOPED_TRACE(std::to_string(c.source) + " over " + std::to_string(c.target));
-        vtest::writeBytes(d.m / "from.old", "backup");
-        vtest::writeBytes(d.m / "TO.DAT", "current");
-        ::chmod((d.m / "from.old").c_str(), c.source);
-        ::chmod((d.m / "TO.DAT").c_str(), c.target);
+        vtest::writeBytes(d.M() / "from.old", "backup");
+        vtest::writeBytes(d.M() / "TO.DAT", "current");
+        ::chmod((d.M() / "from.old").c_str(), c.source);
+        ::chmod((d.M() / "TO.DAT").c_str(), c.target);
         files.copy("M:\\from.old", "M:\\to.dat");
         struct stat st {};
-        ::stat((d.m / "TO.DAT").c_str(), &st);
+        ::stat((d.M() / "TO.DAT").c_str(), &st);
         EXPECT_EQ(c.expected, st.st_mode & 0777);
-        EXPECT_EQ("backup", vtest::readBytes(d.m / "TO.DAT"));
+        EXPECT_EQ("backup", vtest::readBytes(d.M() / "TO.DAT"));
     }
     // A new file gets the source's.
     files.copy("M:\\from.old", "M:\\new.dat");
     struct stat st {};
-    ::stat((d.m / "new.dat").c_str(), &st);
+    ::stat((d.M() / "new.dat").c_str(), &st);
     EXPECT_EQ(0640u, st.st_mode & 0777);
 }
 
 // A write that fails part-way (here: the file-size limit of a child process,
 // which holds even for root) leaves the old target and no temporary file.
 TEST(TextFiles, FailedWriteOrCopyLeavesTheOldTarget) {
-    Drives d;
+    vtest::TempDrives d;
     std::string big(1 << 20, 'x');
-    vtest::writeBytes(d.m / "Big.dat", big);
-    vtest::writeBytes(d.m / "Target.dat", "old target\r\n");
-    auto before = vtest::listDir(d.m.path());
+    vtest::writeBytes(d.M() / "Big.dat", big);
+    vtest::writeBytes(d.M() / "Target.dat", "old target\r\n");
+    auto before = vtest::listDir(d.M());
     int rc = vtest::runChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit lim{64 * 1024, 64 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &lim);
-        FileChannels files(d.map);
+        FileChannels files(d.map());
         int fails = 0;
         auto out = files.openOutput("M:\\target.dat");
         out->write(big);
@@ -402,26 +375,40 @@ TEST(TextFiles, FailedWriteOrCopyLeavesTheOldTarget) {
         return fails;
     });
     EXPECT_EQ(3, rc);
-    EXPECT_EQ("old target\r\n", vtest::readBytes(d.m / "Target.dat"));
-    EXPECT_EQ(before, vtest::listDir(d.m.path()));
+    EXPECT_EQ("old target\r\n", vtest::readBytes(d.M() / "Target.dat"));
+    EXPECT_EQ(before, vtest::listDir(d.M()));
+}
+
+// A finished file is put in place over the old one, or, where the old one
+// must be kept, only where no file has the name: then nothing changes.
+TEST(TextFiles, InstallReplacesOrKeepsTheFileItFinds) {
+    vtest::TempDrives d;
+    vtest::writeBytes(d.M() / "new.tmp", "new");
+    vtest::writeBytes(d.M() / "Target.dat", "old");
+    EXPECT_FALSE(installFile(d.M() / "new.tmp", d.M() / "Target.dat", "M:\\Target.dat", Install::NoReplace));
+    EXPECT_EQ("old", vtest::readBytes(d.M() / "Target.dat"));
+    EXPECT_EQ("new", vtest::readBytes(d.M() / "new.tmp"));
+    EXPECT_TRUE(installFile(d.M() / "new.tmp", d.M() / "Fresh.dat", "M:\\Fresh.dat", Install::NoReplace));
+    EXPECT_EQ((std::vector<std::string>{"Fresh.dat", "Target.dat"}), vtest::listDir(d.M()));
+    EXPECT_TRUE(installFile(d.M() / "Fresh.dat", d.M() / "Target.dat", "M:\\Target.dat"));
+    EXPECT_EQ((std::vector<std::string>{"Target.dat"}), vtest::listDir(d.M()));
+    EXPECT_EQ("new", vtest::readBytes(d.M() / "Target.dat"));
+    EXPECT_FAILURE(53, installFile(d.M() / "gone.tmp", d.M() / "Target.dat", "M:\\Target.dat"));
+    EXPECT_EQ("new", vtest::readBytes(d.M() / "Target.dat"));
 }
 
 TEST(TextFiles, DeleteAndExists) {
-    Drives d;
-    FileChannels files(d.map);
-    vtest::writeBytes(d.m / "Gone.Dat", "x");
+    vtest::TempDrives d;
+    FileChannels files(d.map());
+    vtest::writeBytes(d.M() / "Gone.Dat", "x");
     EXPECT_TRUE(files.exists("M:\\GONE.DAT"));
     files.remove("M:\\gone.dat");
     EXPECT_FALSE(files.exists("M:\\gone.dat"));
-    try {
-        files.remove("M:\\gone.dat");
-        FAIL();
-    } catch (const Failure& f) {
-        EXPECT_EQ(53, f.number());
-        EXPECT_EQ("M:\\gone.dat", f.file());
-    }
+    const Failure gone = vtest::failureFrom([&] { files.remove("M:\\gone.dat"); });
+    EXPECT_EQ(53, gone.number());
+    EXPECT_EQ("M:\\gone.dat", gone.file());
     EXPECT_FAILURE(53, files.copy("M:\\gone.dat", "M:\\other.dat"));
     EXPECT_FALSE(files.exists("M:\\other.dat"));
-    fs::create_directory(d.m / "Dir");
+    fs::create_directory(d.M() / "Dir");
     EXPECT_FALSE(files.exists("M:\\dir"));  // a directory is not a file
 }

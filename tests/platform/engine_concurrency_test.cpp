@@ -66,7 +66,7 @@ protected:
     };
 
     // The answer Peer gives for a failure with this number.
-    static char failed(int number) { return static_cast<char>('A' + number % 26); }
+    static char failed(int number) { return Peer::failureAnswer(number); }
 
     std::unique_ptr<Recordset> openAt(std::shared_ptr<Database>& db, const std::string& contract) {
         db = engine->open("M:\\cusfile.mdb");
@@ -140,17 +140,12 @@ TEST_F(Shared, TwoHandlesOfOneProcessEditingOneRow) {
 
 TEST_F(Shared, RepairAndCompactRefusedWhileOpenElsewhere) {
     std::string before = readBytes(dir / "cusfile.mdb");
-    auto files = vtest::listDir(dir.path());
+    auto files = vtest::listDir(dir);
     {
         OtherWorkstation other(*this, "C01");
         ASSERT_EQ('y', other.ask('o'));
-        try {
-            engine->repair("M:\\cusfile.mdb");
-            FAIL();
-        } catch (const Failure& f) {
-            EXPECT_EQ(3045, f.number());
-            EXPECT_EQ("Could not use 'M:\\cusfile.mdb'; file already in use.", f.description());
-        }
+        EXPECT_FAILURE_TEXT(3045, "Could not use 'M:\\cusfile.mdb'; file already in use.",
+                            engine->repair("M:\\cusfile.mdb"));
         EXPECT_FAILURE(3045, engine->compact("M:\\cusfile.mdb", "M:\\CusfileCompacted.mdb"));
         // Neither may the file be replaced or deleted under the other user.
         FileChannels channels(drives);
@@ -175,7 +170,7 @@ TEST_F(Shared, RepairAndCompactRefusedWhileOpenElsewhere) {
         EXPECT_EQ("C01", rs->field("contract").toText());  // the open handle goes on working
     }
     EXPECT_EQ(before, readBytes(dir / "cusfile.mdb"));
-    EXPECT_EQ(files, vtest::listDir(dir.path()));
+    EXPECT_EQ(files, vtest::listDir(dir));
     // Closed everywhere, both work.
     engine->repair("M:\\cusfile.mdb");
     engine->compact("M:\\cusfile.mdb", "M:\\CusfileCompacted.mdb");

@@ -1,6 +1,6 @@
 #pragma once
-// A data drive in a temporary directory with an engine over it, and a table
-// with one column of each type.
+// The data drive in a temporary directory with an engine over it, and a
+// table with one column of each type.
 #include <map>
 #include <ostream>
 #include <memory>
@@ -10,7 +10,9 @@
 #include "platform/dates.h"
 #include "platform/drives.h"
 #include "platform/engine/engine.h"
-#include "support.h"
+#include "tests/support/children.h"
+#include "tests/support/failures.h"
+#include "tests/support/temp_drives.h"
 
 namespace platform {
 // Readable values in test failures.
@@ -61,10 +63,7 @@ inline TableDef accountsTable() {
 
 class EngineFixture : public ::testing::Test {
 protected:
-    EngineFixture() : locale("MM/dd/yyyy") {
-        drives.set('M', dir.path());
-        engine = platform::makeSqliteEngine(drives, locale);
-    }
+    EngineFixture() : locale("MM/dd/yyyy") { engine = platform::makeSqliteEngine(drives, locale); }
 
     std::shared_ptr<platform::Database> createWith(const std::string& path, const TableDef& def) {
         auto db = engine->create(path);
@@ -99,8 +98,9 @@ protected:
         return out;
     }
 
-    TempDir dir;
-    platform::DriveMap drives;
+    TempDrives temp;
+    const fs::path dir = temp.M();  // the data drive M
+    const platform::DriveMap& drives = temp.map();
     platform::Locale locale;
     std::unique_ptr<platform::Engine> engine;
 };

@@ -1,12 +1,7 @@
 // The database engine on real SQLite files: types, defaults, seeks,
 // navigation, changes, statements and errors.
-#include <sqlite3.h>
-#include <sys/resource.h>
-
-#include <chrono>
-#include <iostream>
-
 #include "engine_fixture.h"
+#include "tests/support/raw_sqlite.h"
 
 using namespace platform;
 using namespace vtest;
@@ -328,13 +323,7 @@ TEST_F(EngineTest, SeekWithEachComparison) {
 
 TEST_F(EngineTest, SeekNeedsAnIndex) {
     addSample();
-    try {
-        rs->seek(SeekOp::Equal, {"AB123"});
-        FAIL();
-    } catch (const Failure& f) {
-        EXPECT_EQ(3019, f.number());
-        EXPECT_EQ("Operation invalid without a current index.", f.description());
-    }
+    EXPECT_FAILURE_TEXT(3019, "Operation invalid without a current index.", rs->seek(SeekOp::Equal, {"AB123"}));
     EXPECT_FAILURE(3800, rs->setIndex("nosuch"));
     rs->setIndex("CONTRACT");  // index names ignore case
     EXPECT_EQ("contract", rs->index());
@@ -477,41 +466,18 @@ TEST_F(EngineTest, UniqueIndexComparesTextWithoutCase) {
 }
 
 TEST_F(EngineTest, ErrorsCarryTheEnginesNumbersAndTexts) {
-    try {
-        engine->open("M:\\trans.mdb");
-        FAIL();
-    } catch (const Failure& f) {
-        EXPECT_EQ(3024, f.number());
-        EXPECT_EQ("Could not find file 'M:\\trans.mdb'.", f.description());
-    }
+    EXPECT_FAILURE_TEXT(3024, "Could not find file 'M:\\trans.mdb'.", engine->open("M:\\trans.mdb"));
     writeBytes(dir / "x.mdb", "Company,Address\r\nnot a database\r\n");
-    try {
-        engine->open("M:\\x.mdb");
-        FAIL();
-    } catch (const Failure& f) {
-        EXPECT_EQ(3343, f.number());
-        EXPECT_EQ("Unrecognized database format 'M:\\x.mdb'.", f.description());
-    }
+    EXPECT_FAILURE_TEXT(3343, "Unrecognized database format 'M:\\x.mdb'.", engine->open("M:\\x.mdb"));
     writeBytes(dir / "empty.mdb", "");
     EXPECT_FAILURE(3343, engine->open("M:\\empty.mdb"));
     EXPECT_FAILURE(3204, engine->create("M:\\CUSFILE.MDB"));
-    try {
-        engine->create("M:\\cusfile.mdb");
-        FAIL();
-    } catch (const Failure& f) {
-        EXPECT_EQ("Database already exists.", f.description());
-    }
+    EXPECT_FAILURE_TEXT(3204, "Database already exists.", engine->create("M:\\cusfile.mdb"));
     EXPECT_FAILURE(64, engine->open("M:\\..\\cusfile.mdb"));
     EXPECT_FAILURE(3078, db->openTable("table2"));
     add(*rs, {{"contract", "A"}});
     rs->moveFirst();
-    try {
-        rs->field("nosuch");
-        FAIL();
-    } catch (const Failure& f) {
-        EXPECT_EQ(3265, f.number());
-        EXPECT_EQ("Item not found in this collection.", f.description());
-    }
+    EXPECT_FAILURE_TEXT(3265, "Item not found in this collection.", rs->field("nosuch"));
     rs->edit();
     EXPECT_FAILURE(3265, rs->setField("nosuch", "x"));
     rs->cancelUpdate();
@@ -623,40 +589,30 @@ TEST_F(EngineTest, RecordSetOutlivesTheDatabaseObjectItCameFrom) {
     EXPECT_FAILURE(3420, table->moveFirst());
 }
 
-// Each move is one indexed step: walking a large table in an index needs no
-// memory that grows with it. Not timed here (the benchmarks measure speed); the
-// time is printed for the record.
+// A walk over a large table in each order meets every row once, in the
+// order's sequence (bench/navigation_bench measures its speed).
 TEST_F(EngineTest, NavigationOverALargeTable) {
     rs.reset();
     db->close();
     {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(SQLITE_OK, sqlite3_open((dir / "cusfile.mdb").c_str(), &raw));
-        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(raw, "INSERT INTO Table1 (contract, lastname, firstname) VALUES (?1, ?2, ?3)", -1, &ins,
-                           nullptr);
+        RawDb raw(dir / "cusfile.mdb");
+        raw.exec("BEGIN");
+        RawStmt ins{raw.prepare("INSERT INTO Table1 (contract, lastname, firstname) VALUES (?1, ?2, ?3)")};
         for (int k = 0; k < 50000; ++k) {
             char c[16], l[16];
             std::snprintf(c, sizeof c, "K%06d", (k * 7919) % 50000);  // not in rowid order
             std::snprintf(l, sizeof l, "name%03d", k % 500);            // many equal keys
-            sqlite3_bind_text(ins, 1, c, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 2, l, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 3, k % 3 ? "Ann" : "Bob", -1, SQLITE_STATIC);
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
+            ins.bindText(1, c);
+            ins.bindText(2, l);
+            ins.bindText(3, k % 3 ? "Ann" : "Bob");
+            ins.step();
         }
-        sqlite3_finalize(ins);
-        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(raw);
+        raw.exec("COMMIT");
     }
     db = engine->open("M:\\cusfile.mdb");
     rs = db->openTable("table1");
     for (const char* index : {"NAME", "contract", ""}) {
         rs->setIndex(index);
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        auto t0 = std::chrono::steady_clock::now();
         long long n = 0;
         std::string prev;
         bool ordered = true;
@@ -668,14 +624,6 @@ TEST_F(EngineTest, NavigationOverALargeTable) {
             }
             ++n;
         }
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        getrusage(RUSAGE_SELF, &after);
-        auto cpu = [](const rusage& u) {
-            return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
-        };
-        std::cout << "  moveNext over 50000 rows in index '" << index << "': " << ms << " ms (" << cpu(after) - cpu(before)
-                  << " ms CPU), peak memory "
-                  << after.ru_maxrss / 1024 << " MB (+" << (after.ru_maxrss - before.ru_maxrss) / 1024 << " MB)\n";
         EXPECT_EQ(50000, n);
         EXPECT_TRUE(ordered);
     }

@@ -5,7 +5,7 @@
 #include "platform/money.h"
 #include "platform/numbers.h"
 #include "platform/dates.h"
-#include "support.h"
+#include "tests/support/failures.h"
 
 using namespace platform;
 

@@ -177,7 +177,7 @@ TEST_F(RepairDamage, AHotJournalIsRolledBackEvenWhenTheHeaderIsDamaged) {
         SCOPED_TRACE(schemaChanged ? "page 1 in the journal" : "page 1 not in the journal");
         writeBytes(file(), b.bytes);
         int rc = runChild([&] {
-            Raw r(file());
+            RawDb r(file());
             r.exec("PRAGMA cache_size=2");
             r.exec("BEGIN");
             r.exec("UPDATE Table1 SET lastname = 'uncommitted'");
@@ -194,7 +194,7 @@ TEST_F(RepairDamage, AHotJournalIsRolledBackEvenWhenTheHeaderIsDamaged) {
         EXPECT_EQ(b.table1, dump(file(), "Table1"));
         EXPECT_EQ(b.extra, dump(file(), "Extra"));
         EXPECT_FALSE(fs::exists(file().string() + "-journal"));
-        for (auto& n : listDir(dir.path())) {
+        for (auto& n : listDir(dir)) {
             if (n.find("damaged") != std::string::npos) fs::remove(dir / n);
         }
     }
@@ -210,11 +210,11 @@ TEST_F(RepairDamage, ALeftWriteAheadLogIsTakenInAndNotLeftBehind) {
     auto leaves = leavesOf(file(), "Table1");
     for (bool damaged : {false, true}) {
         SCOPED_TRACE(damaged ? "damaged" : "sound");
-        for (auto& n : listDir(dir.path()))
+        for (auto& n : listDir(dir))
             if (n != ".cusfile.mdb.lock") fs::remove(dir / n);
         writeBytes(file(), b.bytes);
         ASSERT_EQ(0, runChild([&] {
-                      Raw r(file());
+                      RawDb r(file());
                       r.exec("PRAGMA journal_mode=WAL");
                       r.exec("BEGIN");
                       for (int k = 1; k <= 400; ++k)
@@ -256,7 +256,7 @@ TEST_F(RepairDamage, ALogBesideAFileTheLibraryCannotOpenIsReadByTheSalvage) {
     build(3000);
     Before b = snapshot();
     ASSERT_EQ(0, runChild([&] {
-                  Raw r(file());
+                  RawDb r(file());
                   r.exec("PRAGMA journal_mode=WAL");
                   // Same-length changes of a column no index holds: the file
                   // does not grow, so page 1 stays out of the log.
@@ -339,7 +339,7 @@ TEST_F(RepairDamage, DamagedHeaderFieldsAndSchemaTextDoNotMisleadTheSalvage) {
 TEST_F(RepairDamage, RowsOnlyOnPagesListedAsFreeAreSetAsideAndReported) {
     build(6000);
     {
-        Raw r(file());
+        RawDb r(file());
         r.exec("DELETE FROM Table1 WHERE rowid BETWEEN 2001 AND 4000");
     }
     std::string staleHeader = pageBytes(file(), 1).substr(32, 8);
@@ -352,7 +352,7 @@ TEST_F(RepairDamage, RowsOnlyOnPagesListedAsFreeAreSetAsideAndReported) {
         listed.insert((uint8_t(staleTrunk[8 + 4 * i]) << 24) | (uint8_t(staleTrunk[9 + 4 * i]) << 16) |
                       (uint8_t(staleTrunk[10 + 4 * i]) << 8) | uint8_t(staleTrunk[11 + 4 * i]));
     {
-        Raw r(file());
+        RawDb r(file());
         r.exec("BEGIN");
         for (int k = 1; k <= 600; ++k)
             r.exec("INSERT INTO Table1 (contract, lastname, note) VALUES ('N" + std::to_string(k) +
@@ -364,7 +364,7 @@ TEST_F(RepairDamage, RowsOnlyOnPagesListedAsFreeAreSetAsideAndReported) {
     for (auto& p : pagesOf(file(), "Table1"))
         if (p.type == "leaf" && listed.count(p.page)) onListed += p.cells;
     {
-        Raw r(file(), SQLITE_OPEN_READONLY);
+        RawDb r(file(), SQLITE_OPEN_READONLY);
         ASSERT_EQ(0, r.one("SELECT count(*) FROM dbstat WHERE pageno = " + std::to_string(trunk)));
         root = r.one("SELECT rootpage FROM sqlite_master WHERE name = 'Table1'");
     }
@@ -407,14 +407,14 @@ TEST_F(RepairDamage, StoppedAtEachStepOrKilledAtAnyMomentLosesNothing) {
     const auto soundRows = dump(file(), "Table1");
 
     auto clean = [&] {
-        for (auto& n : listDir(dir.path()))
+        for (auto& n : listDir(dir))
             if (n != ".cusfile.mdb.lock") fs::remove(dir / n);
     };
     auto expectFinally = [&](const std::map<long long, std::string>& rows, const std::string& original) {
         {
             // Opened as any program opens it (a journal left is rolled back):
             // either the result, or the file exactly as it was.
-            Raw r(file());
+            RawDb r(file());
             bool sound = false;
             try {
                 sound = r.rows("PRAGMA integrity_check") == std::vector<std::string>{"Tok|"};
@@ -425,7 +425,7 @@ TEST_F(RepairDamage, StoppedAtEachStepOrKilledAtAnyMomentLosesNothing) {
         }
         engine->repair("M:\\cusfile.mdb");
         EXPECT_EQ(rows, dump(file(), "Table1"));
-        auto left = listDir(dir.path());
+        auto left = listDir(dir);
         std::erase_if(left, [](const std::string& n) { return n.find("damaged") != std::string::npos; });
         EXPECT_EQ((std::vector<std::string>{".cusfile.mdb.lock", "cusfile.mdb"}), left);
     };
@@ -489,13 +489,13 @@ TEST_F(RepairDamage, RandomDamageIsAlwaysRepairedAndItsLossCounted) {
             else
                 for (size_t z = 0; z < 4096; ++z) bytes[page * 4096 + z] = static_cast<char>(rng());
         }
-        for (auto& n : listDir(dir.path()))
+        for (auto& n : listDir(dir))
             if (n.find("damaged") != std::string::npos) fs::remove(dir / n);
         writeBytes(file(), bytes);
         RepairReport rep;
         ASSERT_NO_THROW(rep = engine->repair("M:\\cusfile.mdb"));
         {
-            Raw r(file(), SQLITE_OPEN_READONLY);
+            RawDb r(file(), SQLITE_OPEN_READONLY);
             ASSERT_EQ(std::vector<std::string>{"Tok|"}, r.rows("PRAGMA integrity_check"));
         }
         auto got = dump(file(), "Table1");

@@ -1,7 +1,7 @@
 #pragma once
-// The repair tests' fixture: the raw library for building files fast and
-// looking inside them, page-level damage, and a customer file with a second
-// table built through the engine's schema.
+// The repair tests' fixture: looks inside files through the raw library,
+// page-level damage, and a customer file with a second table built through
+// the engine's schema.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -17,66 +17,15 @@
 
 #include "engine_fixture.h"
 #include "platform/failure.h"
+#include "tests/support/raw_sqlite.h"
 
 namespace vtest {
 
 using namespace platform;
 
-// The raw library, for building fixtures fast and for looking inside files.
-class Raw {
-public:
-    explicit Raw(const fs::path& p, int flags = SQLITE_OPEN_READWRITE) {
-        if (sqlite3_open_v2(p.c_str(), &db_, flags, nullptr) != SQLITE_OK) throw std::runtime_error("open");
-    }
-    ~Raw() { sqlite3_close_v2(db_); }
-    void exec(const std::string& sql) {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-            std::string m = err ? err : "";
-            sqlite3_free(err);
-            throw std::runtime_error(m + " in " + sql);
-        }
-    }
-    // Every row of the query, its columns as typed texts.
-    std::vector<std::string> rows(const std::string& sql) {
-        std::vector<std::string> out;
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db_) + std::string(" in ") + sql);
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            std::string r;
-            for (int i = 0; i < sqlite3_column_count(s); ++i) {
-                int t = sqlite3_column_type(s, i);
-                r += t == SQLITE_NULL ? "N" : t == SQLITE_INTEGER ? "I" : t == SQLITE_FLOAT ? "F" : "T";
-                if (t == SQLITE_FLOAT) {
-                    char b[40];
-                    std::snprintf(b, sizeof b, "%.17g", sqlite3_column_double(s, i));
-                    r += b;
-                } else if (t != SQLITE_NULL) {
-                    r += reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                }
-                r += '|';
-            }
-            out.push_back(r);
-        }
-        std::string err = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
-        sqlite3_finalize(s);
-        if (!err.empty()) throw std::runtime_error(err + " in " + sql);
-        return out;
-    }
-    long long one(const std::string& sql) {
-        auto r = rows(sql);
-        return r.empty() ? -1 : std::atoll(r[0].c_str() + 1);
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
 // The rows of a table keyed by rowid, each as one text.
 inline std::map<long long, std::string> dump(const fs::path& file, const std::string& table) {
-    Raw r(file, SQLITE_OPEN_READONLY);
+    RawDb r(file, SQLITE_OPEN_READONLY);
     std::map<long long, std::string> out;
     for (auto& row : r.rows("SELECT rowid, * FROM \"" + table + "\" ORDER BY rowid")) {
         long long id = std::atoll(row.c_str() + 1);
@@ -93,7 +42,7 @@ inline std::vector<std::string> contents(const std::map<long long, std::string>&
 }
 
 inline std::vector<std::string> schemaOf(const fs::path& file) {
-    Raw r(file, SQLITE_OPEN_READONLY);
+    RawDb r(file, SQLITE_OPEN_READONLY);
     return r.rows(
         "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name");
 }
@@ -104,7 +53,7 @@ struct PageInfo {
     long long cells;
 };
 inline std::vector<PageInfo> pagesOf(const fs::path& file, const std::string& name) {
-    Raw r(file, SQLITE_OPEN_READONLY);
+    RawDb r(file, SQLITE_OPEN_READONLY);
     std::vector<PageInfo> out;
     for (auto& row : r.rows("SELECT pageno, pagetype, ncell FROM dbstat WHERE name='" + name + "' ORDER BY pageno")) {
         PageInfo p;
@@ -213,7 +162,7 @@ public:
             auto db = createWith("M:\\cusfile.mdb", accountsTable());
             db->createTable(extraTable());
         }
-        Raw r(file());
+        RawDb r(file());
         r.exec("BEGIN");
         std::string sql;
         for (int k = 1; k <= rows; ++k) {
@@ -232,6 +181,26 @@ public:
         r.exec("DELETE FROM Table1 WHERE rowid % 97 = 0");
         r.exec("DELETE FROM Extra WHERE seq >= 39");  // the counter must not hand these out again
         r.exec("COMMIT");
+    }
+
+    // Runs `statements` on the customer file with its unique contract index
+    // declared plain meanwhile, so that rows breaking it get in as a damaged
+    // index can let them in; the index is declared unique again after.
+    void insertBehindTheUniqueIndex(const std::vector<std::string>& statements) {
+        auto declare = [](RawDb& r, const char* kind) {
+            r.exec("PRAGMA writable_schema=ON");
+            r.exec(std::string("UPDATE sqlite_master SET sql='CREATE ") + kind +
+                   "INDEX \"contract\" ON \"Table1\" (\"contract\")' WHERE name='contract'");
+            r.exec("PRAGMA writable_schema=OFF");
+        };
+        {
+            RawDb r(file());
+            declare(r, "");
+        }
+        // A connection of its own, which reads the changed schema.
+        RawDb r(file());
+        for (const auto& sql : statements) r.exec(sql);
+        declare(r, "UNIQUE ");
     }
 
     struct Before {
@@ -271,25 +240,17 @@ public:
     // A repair of the customer file in a child process killed after
     // `delayMicros`; whether it was still running then.
     bool killRepairAfter(long long delayMicros) {
-        fflush(nullptr);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            auto eng = makeSqliteEngine(drives, locale);
-            try {
-                eng->repair("M:\\cusfile.mdb");
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
+        int rc = runChildKilledAfter(
+            [&] {
+                makeSqliteEngine(drives, locale)->repair("M:\\cusfile.mdb");
+                return 0;
+            },
+            std::chrono::microseconds(delayMicros));
+        bool killed = rc == 128 + SIGKILL;
+        if (!killed) {
+            EXPECT_EQ(0, rc);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFSIGNALED(status)) {
-            EXPECT_EQ(0, WEXITSTATUS(status));
-        }
-        return WIFSIGNALED(status);
+        return killed;
     }
 
     // The repaired file opens through the engine with Table1's definition
@@ -297,7 +258,7 @@ public:
     // row that was there.
     void expectSoundResult(const Before& b, const fs::path& f, std::map<long long, std::string>* got = nullptr) {
         {
-            Raw r(f, SQLITE_OPEN_READONLY);
+            RawDb r(f, SQLITE_OPEN_READONLY);
             EXPECT_EQ(std::vector<std::string>{"Tok|"}, r.rows("PRAGMA integrity_check"));
         }
         auto rows = dump(f, "Table1");

@@ -22,10 +22,10 @@ namespace {
 class OtherProgram {
 public:
     explicit OtherProgram(const fs::path& file)
-        : peer_([file, raw = std::shared_ptr<Raw>(), n = 0](char cmd) mutable -> char {
+        : peer_([file, raw = std::shared_ptr<RawDb>(), n = 0](char cmd) mutable -> char {
               try {
                   if (!raw) {
-                      raw = std::make_shared<Raw>(file);
+                      raw = std::make_shared<RawDb>(file);
                       raw->exec("PRAGMA busy_timeout=0");
                   }
                   auto add = [&] {
@@ -64,7 +64,7 @@ std::vector<std::string> withoutLock(std::vector<std::string> names) {
 
 std::set<std::string> otherRows(const fs::path& file) {
     std::set<std::string> out;
-    Raw r(file, SQLITE_OPEN_READONLY);
+    RawDb r(file, SQLITE_OPEN_READONLY);
     for (auto& row : r.rows("SELECT contract FROM Table1 WHERE contract LIKE 'P%'"))
         out.insert(row.substr(1, row.size() - 2));
     return out;
@@ -87,19 +87,14 @@ TEST_P(RepairInUse, IsRefusedAndChangesNothing) {
     std::optional<OtherProgram> other(std::in_place, file());
     for (const char* c = GetParam().setUp; *c; ++c) ASSERT_EQ('y', other->ask(*c)) << *c;
     std::string bytes = readBytes(file());
-    auto names = withoutLock(listDir(dir.path()));
+    auto names = withoutLock(listDir(dir));
     std::map<std::string, std::string> sides;
     for (const char* s : {"-journal", "-wal", "-shm"})
         if (fs::exists(file().string() + s)) sides[s] = readBytes(file().string() + s);
-    try {
-        engine->repair("M:\\cusfile.mdb");
-        ADD_FAILURE() << "repaired while in use";
-    } catch (const Failure& f) {
-        EXPECT_EQ(3045, f.number());
-        EXPECT_EQ("Could not use 'M:\\cusfile.mdb'; file already in use.", f.description());
-    }
+    EXPECT_FAILURE_TEXT(3045, "Could not use 'M:\\cusfile.mdb'; file already in use.",
+                        engine->repair("M:\\cusfile.mdb"));
     EXPECT_EQ(bytes, readBytes(file()));
-    EXPECT_EQ(names, withoutLock(listDir(dir.path())));
+    EXPECT_EQ(names, withoutLock(listDir(dir)));
     for (auto& [suffix, content] : sides) EXPECT_EQ(content, readBytes(file().string() + suffix)) << suffix;
 
     ASSERT_EQ('y', other->ask(GetParam().end));
@@ -143,7 +138,7 @@ TEST_F(RepairWhileOpen, AProgramIdleDuringThePassKeepsWritingIntoTheRepairedFile
         ASSERT_EQ('y', other.ask('i'));
         ASSERT_EQ('y', other.ask('i'));
         EXPECT_EQ((std::set<std::string>{"P1", "P2"}), otherRows(file()));
-        Raw r(file(), SQLITE_OPEN_READONLY);
+        RawDb r(file(), SQLITE_OPEN_READONLY);
         EXPECT_EQ(std::vector<std::string>{"Tok|"}, r.rows("PRAGMA integrity_check"));
         EXPECT_EQ(static_cast<long long>(dump(file(), "Table1").size()),
                   r.one("SELECT count(*) FROM Table1"));

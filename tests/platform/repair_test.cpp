@@ -43,7 +43,7 @@ TEST_F(Repair, SoundDatabaseIsRebuiltAsItWas) {
     EXPECT_EQ(Value(int64_t(41)), extra->field("seq"));
     db->close();
     // Nothing left beside it but the lock file.
-    EXPECT_EQ((std::vector<std::string>{".cusfile.mdb.lock", "cusfile.mdb"}), listDir(dir.path()));
+    EXPECT_EQ((std::vector<std::string>{".cusfile.mdb.lock", "cusfile.mdb"}), listDir(dir));
     // And a second repair gives the same again.
     engine->repair("M:\\cusfile.mdb");
     EXPECT_EQ(b.schema, schemaOf(file()));
@@ -61,20 +61,15 @@ TEST_F(Repair, CompactMakesACopyAndLeavesTheSource) {
 
     // An existing destination (any case) is refused and left alone.
     std::string copy = readBytes(dir / "CusfileCompacted.mdb");
-    try {
-        engine->compact("M:\\cusfile.mdb", "M:\\cusfilecompacted.mdb");
-        FAIL();
-    } catch (const Failure& f) {
-        EXPECT_EQ(3204, f.number());
-        EXPECT_EQ("Database already exists.", f.description());
-    }
+    EXPECT_FAILURE_TEXT(3204, "Database already exists.",
+                        engine->compact("M:\\cusfile.mdb", "M:\\cusfilecompacted.mdb"));
     EXPECT_EQ(copy, readBytes(dir / "CusfileCompacted.mdb"));
     EXPECT_FAILURE(3024, engine->compact("M:\\detail.mdb", "M:\\DetailCompacted.mdb"));
     writeBytes(dir / "notes.mdb", "just some text\r\n");
     EXPECT_FAILURE(3343, engine->compact("M:\\notes.mdb", "M:\\NotesCompacted.mdb"));
     EXPECT_FALSE(fs::exists(dir / "DetailCompacted.mdb"));
     EXPECT_FALSE(fs::exists(dir / "NotesCompacted.mdb"));
-    for (auto& n : listDir(dir.path())) EXPECT_EQ(std::string::npos, n.find("tmp")) << n;
+    for (auto& n : listDir(dir)) EXPECT_EQ(std::string::npos, n.find("tmp")) << n;
 }
 
 TEST_F(Repair, FilesThatAreNotDatabasesAreRefusedAndLeftAlone) {
@@ -91,27 +86,16 @@ TEST_F(Repair, FilesThatAreNotDatabasesAreRefusedAndLeftAlone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeBytes(dir / c.name, c.bytes);
-        auto before = listDir(dir.path());
-        try {
-            engine->repair(std::string("M:\\") + c.name);
-            ADD_FAILURE() << "repaired";
-        } catch (const Failure& f) {
-            EXPECT_EQ(3343, f.number());
-            EXPECT_EQ(std::string("Unrecognized database format 'M:\\") + c.name + "'.", f.description());
-        }
+        auto before = listDir(dir);
+        EXPECT_FAILURE_TEXT(3343, std::string("Unrecognized database format 'M:\\") + c.name + "'.",
+                            engine->repair(std::string("M:\\") + c.name));
         EXPECT_EQ(c.bytes, readBytes(dir / c.name));
-        auto after = listDir(dir.path());
+        auto after = listDir(dir);
         std::erase_if(after, [](const std::string& n) { return n.find(".lock") != std::string::npos; });
         std::erase_if(before, [](const std::string& n) { return n.find(".lock") != std::string::npos; });
         EXPECT_EQ(before, after);
     }
-    try {
-        engine->repair("M:\\trans.mdb");
-        FAIL();
-    } catch (const Failure& f) {
-        EXPECT_EQ(3024, f.number());
-        EXPECT_EQ("Could not find file 'M:\\trans.mdb'.", f.description());
-    }
+    EXPECT_FAILURE_TEXT(3024, "Could not find file 'M:\\trans.mdb'.", engine->repair("M:\\trans.mdb"));
     EXPECT_FALSE(fs::exists(dir / "trans.mdb"));
 }
 
@@ -173,7 +157,7 @@ TEST_F(Repair, DamagedFilesGiveUpOnlyTheRowsOnDamagedPages) {
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (auto& n : listDir(dir.path()))
+        for (auto& n : listDir(dir))
             if (n.find("damaged") != std::string::npos) fs::remove(dir / n);
         writeBytes(file(), pristine);
         c.damage();
@@ -225,23 +209,9 @@ TEST_F(Repair, DamagedFilesGiveUpOnlyTheRowsOnDamagedPages) {
 TEST_F(Repair, RowsBreakingAUniqueIndexAreKeptApartAndReported) {
     build(300);
     // Duplicates behind the unique index's back, as a damaged index can let in.
-    {
-        Raw r(file());
-        r.exec("PRAGMA writable_schema=ON");
-        r.exec("UPDATE sqlite_master SET sql='CREATE INDEX \"contract\" ON \"Table1\" (\"contract\")' "
-               "WHERE name='contract'");
-        r.exec("PRAGMA writable_schema=OFF");
-    }
-    {
-        Raw r(file());
-        r.exec("INSERT INTO Table1 (contract, lastname) VALUES ('c000005', 'dup lower case')");
-        r.exec("INSERT INTO Table1 (contract, lastname) VALUES ('C000007', 'dup')");
-        r.exec("INSERT INTO Table1 (contract, lastname) VALUES ('C000007', 'dup again')");
-        r.exec("PRAGMA writable_schema=ON");
-        r.exec("UPDATE sqlite_master SET sql='CREATE UNIQUE INDEX \"contract\" ON \"Table1\" (\"contract\")' "
-               "WHERE name='contract'");
-        r.exec("PRAGMA writable_schema=OFF");
-    }
+    insertBehindTheUniqueIndex({"INSERT INTO Table1 (contract, lastname) VALUES ('c000005', 'dup lower case')",
+                                "INSERT INTO Table1 (contract, lastname) VALUES ('C000007', 'dup')",
+                                "INSERT INTO Table1 (contract, lastname) VALUES ('C000007', 'dup again')"});
     Before b = snapshot();
     for (bool damage : {false, true}) {
         SCOPED_TRACE(damage ? "damaged file" : "readable file");
@@ -292,21 +262,7 @@ TEST_F(Repair, RowsBreakingAUniqueIndexAreKeptApartAndReported) {
         auto rs = db->openTable("table1");
         for (int k = 0; k < 5; ++k) add(*rs, {{"contract", "NEW" + std::to_string(k)}, {"lastname", "new row"}});
     }
-    {
-        Raw r(file());
-        r.exec("PRAGMA writable_schema=ON");
-        r.exec("UPDATE sqlite_master SET sql='CREATE INDEX \"contract\" ON \"Table1\" (\"contract\")' "
-               "WHERE name='contract'");
-        r.exec("PRAGMA writable_schema=OFF");
-    }
-    {
-        Raw r(file());
-        r.exec("INSERT INTO Table1 (contract, lastname) VALUES ('new0', 'dup of a new row')");
-        r.exec("PRAGMA writable_schema=ON");
-        r.exec("UPDATE sqlite_master SET sql='CREATE UNIQUE INDEX \"contract\" ON \"Table1\" (\"contract\")' "
-               "WHERE name='contract'");
-        r.exec("PRAGMA writable_schema=OFF");
-    }
+    insertBehindTheUniqueIndex({"INSERT INTO Table1 (contract, lastname) VALUES ('new0', 'dup of a new row')"});
     auto beforeSecond = dump(file(), "Table1");
     RepairReport second = engine->repair("M:\\cusfile.mdb");
     EXPECT_EQ(1, second.rowsInConflict);
@@ -328,7 +284,7 @@ TEST_F(Repair, AWriterKilledMidTransactionIsRolledBack) {
     build(3000);
     Before b = snapshot();
     int rc = runChild([&] {
-        Raw r(file());
+        RawDb r(file());
         r.exec("PRAGMA cache_size=2");  // spill changed pages into the file before the commit
         r.exec("BEGIN");
         r.exec("UPDATE Table1 SET note = printf('%.3000c', 'x'), lastname = 'half written'");
@@ -371,5 +327,5 @@ TEST_F(Repair, KilledAtRandomMomentsLeavesAnOpenableFileWithAllRows) {
     RepairReport rep = engine->repair("M:\\cusfile.mdb");
     EXPECT_FALSE(rep.damaged);
     EXPECT_EQ(b.table1, dump(file(), "Table1"));
-    EXPECT_EQ((std::vector<std::string>{".cusfile.mdb.lock", "cusfile.mdb"}), listDir(dir.path()));
+    EXPECT_EQ((std::vector<std::string>{".cusfile.mdb.lock", "cusfile.mdb"}), listDir(dir));
 }

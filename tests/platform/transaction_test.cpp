@@ -1,7 +1,10 @@
 // Transactions over one database handle.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine_fixture.h"
+#include "platform/engine/transaction.h"
 #include "platform/failure.h"
 
 namespace vtest {
@@ -28,12 +31,33 @@ TEST_F(Transactions, CommitWritesEveryRowAndRollbackDropsThem) {
 
 TEST_F(Transactions, CommitWithoutBeginIsRefused) {
     auto db = createWith("M:\\cusfile.mdb", accountsTable());
+    EXPECT_FAILURE(3034, db->commitTrans());
+}
+
+// The scope: committed rows stay; a failure that leaves it undoes the rows
+// since its begin, even on a handle closed meanwhile.
+TEST_F(Transactions, AScopeLeftByAFailureRollsBack) {
+    auto db = createWith("M:\\cusfile.mdb", accountsTable());
+    auto rs = db->openTable("table1");
     try {
-        db->commitTrans();
-        FAIL() << "no failure";
-    } catch (const platform::Failure& f) {
-        EXPECT_EQ(3034, f.number());
+        platform::Transaction writing(*db);
+        add(*rs, {{"contract", Value("A1")}});
+        writing.commit();
+        writing.begin();
+        add(*rs, {{"contract", Value("A2")}});
+        throw std::runtime_error("stopped");
+    } catch (const std::runtime_error&) {
     }
+    EXPECT_EQ(std::vector<std::string>{"A1"}, walk(*rs));
+    EXPECT_FAILURE(3034, db->commitTrans());  // none is left open
+    try {
+        platform::Transaction writing(*db);
+        add(*rs, {{"contract", Value("B1")}});
+        db->close();
+        throw std::runtime_error("stopped");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(1, engine->open("M:\\cusfile.mdb")->openTable("table1")->recordCount());
 }
 
 }  // namespace vtest

@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <thread>
 
 #include "platform/workstation.h"
-#include "support.h"
+#include "tests/support/children.h"
+#include "tests/support/failures.h"
+#include "tests/support/temp_drives.h"
 
 using namespace platform;
 using vtest::TempDir;
@@ -66,9 +69,9 @@ TEST(Workstation, AnotherRunningCopyIsDetected) {
 }
 
 TEST(Workstation, StartingAnotherProgram) {
-    TempDir m;
-    DriveMap drives;
-    drives.set('M', m.path());
+    vtest::TempDrives temp;
+    const auto m = temp.M();
+    const DriveMap& drives = temp.map();
     EXPECT_FAILURE(53, startProgram(drives, "M:\\wledger.exe"));
     vtest::writeBytes(m / "WLedger.exe", "#!/bin/sh\necho started > \"$(dirname \"$0\")/started.txt\"\n");
     ::chmod((m / "WLedger.exe").c_str(), 0644);

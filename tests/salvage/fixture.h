@@ -12,21 +12,14 @@
 #include <vector>
 
 #include "platform/engine/salvage.h"
+#include "tests/support/temp_drives.h"
 
 namespace salvage_test {
 
 namespace fs = std::filesystem;
 using platform::salvage::Cell;
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using vtest::TempDir;
 
 // Where a table's rows are: leaf and overflow pages to the rowids stored there.
 struct TableLayout {
