@@ -13,6 +13,7 @@ public:
     // The clock line: 12-28-2005 14:03:59, whatever the short-date format.
     std::string clockLine();
     void Timer1_Timer();
+    void CMDOTHERP_Click();
 };
 
 // Puts the ten tooltips on the main menu's buttons and its help context 1000.

@@ -81,6 +81,7 @@ ControlTable utilityControls() {
 // ---- Event wiring
 
 UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = "Utility"}, utilityControls()) {
+    on("Command7", Event::Click, [this] { Command7_Click(); });
     on("Command12", Event::Click, [this] { Command12_Click(); });
     on("cmdexit", Event::Click, [this] { cmdexit_Click(); });
     // "&B. Set Various Rates" has no click action. The other buttons open the
@@ -89,7 +90,6 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
     //   Command3  Change Date
     //   Command4  Add New Accounts (Adact, its two error labels hidden first)
     //   Command5  Quick Update
-    //   Command7  Rebuild Databases (Rebuild, its status box RepairOK hidden first)
     //   Command8, Command14, Command15, Command9, Command6  the password-guarded raw file editors
     //   Command11 the late-charge posting screen
     //   Command16 the credit-bureau screen CBIReport
@@ -102,6 +102,13 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
 // ---- Routines
 
 void UtilityMenu::load() { PageSetUp(*this, MoveExit::Yes); }
+
+void UtilityMenu::Command7_Click() {
+    Screen& rebuild = program().screens().get("Rebuild");
+    rebuild.c("RepairOK").setVisible(false);
+    rebuild.show();
+    hide();
+}
 
 void UtilityMenu::Command12_Click() {
     if (accounts::ScanRunning(program())) return;

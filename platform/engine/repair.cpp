@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/codepage.h"
+#include "platform/engine/compacted_copy.h"
 #include "platform/engine/salvage.h"
 #include "platform/engine/schema.h"
 #include "platform/engine/sqlite_engine_internal.h"
@@ -477,10 +478,28 @@ void compactInto(const fs::path& source, const std::string& shownSource, const f
     if (!looksLikeDatabase(source)) throw unrecognized(shownSource);
     Temp tmp{tempPathFor(destination)};
     RepairReport rep;
-    try {
-        rebuildThroughLibrary(source, tmp.path, shownSource, rep);
-    } catch (const sq::SqlError& e) {
-        throw mapSqlError(e, shownSource);
+    {
+        int held = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        if (held < 0) throw fromErrno(errno, shownSource);
+        struct Close {
+            int fd;
+            ~Close() { ::close(fd); }
+        } close{held};
+        SourceState before = stateOf(held, shownSource);
+        try {
+            rebuildThroughLibrary(source, tmp.path, shownSource, rep);
+        } catch (const sq::SqlError& e) {
+            throw mapSqlError(e, shownSource);
+        }
+        // Another program that wrote meanwhile makes the copy's record wrong.
+        if (stateOf(held, shownSource) != before) throw inUse(shownSource);
+        Db out;
+        out.db = openConnection(tmp.path, shownDestination, false);
+        try {
+            recordSource(out.db, before);
+        } catch (const sq::SqlError& e) {
+            throw mapSqlError(e, shownDestination);
+        }
     }
     fsyncFile(tmp.path, shownDestination);
     // Put in place without replacing a destination that appeared meanwhile.

@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/dates.h"
 #include "platform/drives.h"
+#include "platform/engine/compacted_copy.h"
 #include "platform/engine/repair.h"
 #include "platform/engine/schema.h"
 #include "platform/engine/sqlite_engine_internal.h"
@@ -1025,6 +1026,11 @@ public:
         std::error_code ec;
         if (fs::exists(hb, ec)) throw Failure(3204, "Database already exists.", b.text());
         repair::compactInto(resolve(a), a.text(), hb, b.text());
+    }
+
+    void replaceWithCompacted(const std::string& compacted, const std::string& database) override {
+        ProgramPath a = DriveMap::parse(compacted), b = DriveMap::parse(database);
+        repair::replaceWithCompacted(resolve(a), a.text(), resolve(b), b.text());
     }
 
     void closeAll() override {
