@@ -1,5 +1,6 @@
 #include "insurance/insurance_screens.h"
 
+#include "menus/main_menu.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
 
@@ -44,14 +45,7 @@ void OtherPrinting::load() { PageSetUp(*this); }
 
 void OtherPrinting::CmdInsurance_Click() { ShowInsuranceReport(program(), *this); }
 
-// As the utility menu returns: the main menu's clock runs again.
-void OtherPrinting::cmdexit_Click() {
-    Screen& main = program().screens().get("mainmnu");
-    main.c("Timer1").setTimerEnabled(true);
-    main.show();
-    hide();
-    main.c("cmdexit").setFocus();
-}
+void OtherPrinting::cmdexit_Click() { menus::ReturnToMainMenu(program(), *this); }
 
 void registerScreens(Program& p) {
     p.screens().add("InsuranceReport", [](Program& pr) { return std::make_unique<InsuranceReport>(pr); });

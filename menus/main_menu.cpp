@@ -109,6 +109,14 @@ void MainMenu::CMDOTHERP_Click() {
     hide();
 }
 
+void ReturnToMainMenu(Program& p, Screen& from) {
+    Screen& main = p.screens().get("mainmnu");
+    main.c("Timer1").setTimerEnabled(true);
+    main.show();
+    from.hide();
+    main.c("cmdexit").setFocus();
+}
+
 void SetMainMenuTooltips(Program& p) {
     Screen& m = p.screens().get("mainmnu");
     m.c("cmdlookup").setTooltip("Work with accounts (receipts, comments, changing info, etc.)");

@@ -1,6 +1,7 @@
 #include "menus/utility_menu.h"
 
 #include "accounts/scan/bad_data_scan.h"
+#include "menus/main_menu.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
 
@@ -131,13 +132,7 @@ void UtilityMenu::Command12_Click() {
                                          .setText = [&line](const std::string& t) { line.setText(t); }});
 }
 
-void UtilityMenu::cmdexit_Click() {
-    Screen& main = program().screens().get("mainmnu");
-    main.c("Timer1").setTimerEnabled(true);
-    main.show();
-    hide();
-    main.c("cmdexit").setFocus();
-}
+void UtilityMenu::cmdexit_Click() { ReturnToMainMenu(program(), *this); }
 
 void registerUtilityMenu(Program& p) {
     p.screens().add("Utility", [](Program& pr) { return std::make_unique<UtilityMenu>(pr); });
