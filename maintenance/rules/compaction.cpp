@@ -22,7 +22,8 @@ void PutCompactedInPlace(platform::Engine& engine, platform::FileChannels& files
 }
 
 bool IsRefusal(const platform::Failure& f) {
-    return f.number() == platform::kInUse || f.number() == platform::kChangedSinceCompacted;
+    return f.number() == platform::kInUse || f.number() == platform::kChangedSinceCompacted ||
+           f.number() == platform::kDamaged;
 }
 
 }  // namespace maintenance

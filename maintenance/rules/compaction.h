@@ -36,8 +36,8 @@ FinalStepFiles FinalStepFilesFor(const std::string& name);
 void PutCompactedInPlace(platform::Engine& engine, platform::FileChannels& files, const std::string& name);
 
 // Whether a failure of PutCompactedInPlace is a refusal that changed nothing
-// and that the user can act on (the database in use, or changed since its
-// copy was made), rather than a failure of the program.
+// and that the user can act on (the database in use, changed since its copy
+// was made, or a damaged copy), rather than a failure of the program.
 bool IsRefusal(const platform::Failure& f);
 
 }  // namespace maintenance

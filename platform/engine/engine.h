@@ -22,6 +22,7 @@ class Locale;
 // Failure numbers that callers tell apart.
 inline constexpr int kInUse = 3045;                  // the file is in use (nothing was changed)
 inline constexpr int kChangedSinceCompacted = 3197;  // a compacted copy is older than its database
+inline constexpr int kDamaged = 3049;                // a file that fails the library's check
 
 enum class ColumnType { Text, Memo, Byte, Integer, Long, Single, Double, Currency, DateTime, YesNo, Counter };
 
@@ -134,7 +135,8 @@ public:
     // database's exclusive lock. Refuses, changing nothing: kInUse while the
     // database is open anywhere; kChangedSinceCompacted when the database is
     // not as it was when the copy was made (changed, replaced, or a copy that
-    // records no source), or the copy fails its check. 3024 for a missing file.
+    // records no source); kDamaged when the copy fails its check. 3024 for a
+    // missing file.
     virtual void replaceWithCompacted(const std::string& compacted, const std::string& database) = 0;
     // Closes every database this program has open.
     virtual void closeAll() = 0;
