@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
         return 1;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless the caller asks for an X display (screenshots under Xvfb).
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb") qputenv("QT_QPA_PLATFORM", "offscreen");
     int qargc = 1;
     ui::quietPlatformNotes();
     QApplication app(qargc, argv);

@@ -1,5 +1,6 @@
 #include "menus/utility_menu.h"
 
+#include "accounts/quickupdate/quick_update.h"
 #include "accounts/scan/bad_data_scan.h"
 #include "menus/main_menu.h"
 #include "ui/conventions.h"
@@ -82,6 +83,8 @@ ControlTable utilityControls() {
 // ---- Event wiring
 
 UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = "Utility"}, utilityControls()) {
+    on("Command4", Event::Click, [this] { Command4_Click(); });
+    on("Command5", Event::Click, [this] { Command5_Click(); });
     on("Command7", Event::Click, [this] { Command7_Click(); });
     on("Command12", Event::Click, [this] { Command12_Click(); });
     on("cmdexit", Event::Click, [this] { cmdexit_Click(); });
@@ -89,8 +92,6 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
     // tools of their own subsystems and are wired with those tools:
     //   Command1  the system specification screen
     //   Command3  Change Date
-    //   Command4  Add New Accounts (Adact, its two error labels hidden first)
-    //   Command5  Quick Update
     //   Command8, Command14, Command15, Command9, Command6  the password-guarded raw file editors
     //   Command11 the late-charge posting screen
     //   Command16 the credit-bureau screen CBIReport
@@ -103,6 +104,20 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
 // ---- Routines
 
 void UtilityMenu::load() { PageSetUp(*this, MoveExit::Yes); }
+
+void UtilityMenu::Command4_Click() {
+    Screen& add = program().screens().get("Adact");
+    add.c("Error1").setVisible(false);
+    add.c("Error2").setVisible(false);
+    add.show();
+    hide();
+}
+
+void UtilityMenu::Command5_Click() {
+    accounts::QuickUpdate(program());
+    // The menu gives way only when an account came up for changing.
+    if (Screen* q = program().screens().existing("QuickUpd"); q && q->visible()) hide();
+}
 
 void UtilityMenu::Command7_Click() {
     Screen& rebuild = program().screens().get("Rebuild");

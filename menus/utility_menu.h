@@ -9,6 +9,8 @@ class UtilityMenu : public ui::Screen {
 public:
     explicit UtilityMenu(ui::Program& p);
     void load() override;
+    void Command4_Click();
+    void Command5_Click();
     void Command7_Click();
     void Command12_Click();
     void cmdexit_Click();

@@ -171,6 +171,25 @@ double leadingNumber(std::string_view text) {
     return std::isfinite(v) ? v : 0;
 }
 
+double roundHalfEven(double value, int decimals) {
+    if (!std::isfinite(value) || value == 0) return value;
+    // The 15 significant digits d1..d15 of |value|, the first one standing at
+    // 10^exponent.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    const std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
+    const int exponent = std::atoi(buf + 17);
+    const int kept = exponent + 1 + decimals;  // digits that stay
+    if (kept >= 15) return value;
+    if (kept < 0) return 0;
+    const std::string rest = digits.substr(static_cast<size_t>(kept));
+    const long long whole = kept > 0 ? std::stoll(digits.substr(0, static_cast<size_t>(kept))) : 0;
+    bool up = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
+    if (rest[0] == '5' && !up) up = whole % 2 != 0;  // exactly a half
+    double r = static_cast<double>(whole + (up ? 1 : 0)) / std::pow(10.0, decimals);
+    return value < 0 ? -r : r;
+}
+
 std::string numberText(double v) { return formatG(v, 15); }
 std::string singleText(float v) { return formatG(static_cast<double>(v), 7); }
 

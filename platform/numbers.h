@@ -34,6 +34,11 @@ std::optional<double> numberReading(std::string_view text);
 // "1,500" -> 1, "$15" -> 0, "" -> 0.
 double leadingNumber(std::string_view text);
 
+// The platform's rounding to `decimals` places (0 to 10): a half goes to the
+// even neighbour, decided on the value's 15 significant digits (so 2.675
+// rounds to 2.68, as it reads). Values that are not finite come back as they are.
+double roundHalfEven(double value, int decimals);
+
 // General formatting, 15 significant digits for doubles, 7 for singles, up to
 // four decimals for money; exponent form outside 1E-5 .. 1E15.
 // Text form: "0.5", "-12.25", "1E+16".

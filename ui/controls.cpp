@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <cmath>
 
 #include "platform/codepage.h"
+#include "ui/masked_entry.h"
 #include "ui/screen.h"
 #include "ui/wrapped_caption.h"
 
@@ -54,6 +56,55 @@ public:
         initStyleOption(&panel);
         return style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
     }
+};
+
+// A masked entry box: each "#" of the mask takes one digit and reads "#"
+// while empty; the mask's other characters cannot be typed over (see
+// ui/masked_entry.h). Pasting and dropping are refused, as they could break
+// the mask.
+class MaskedLineBox : public LineBox {
+public:
+    MaskedLineBox(QWidget* parent, std::string mask) : LineBox(parent), mask_(std::move(mask)) {
+        setContextMenuPolicy(Qt::NoContextMenu);
+        setAcceptDrops(false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (mask_.empty()) {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
+        if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo) ||
+            e->matches(QKeySequence::Redo)) {
+            e->accept();
+            return;
+        }
+        MaskedEdit now{text().toStdString(), cursorPosition()};
+        const bool selection = hasSelectedText();
+        MaskedEdit cleared = selection ? maskedErase(mask_, now, selectionStart(), selectedText().size()) : now;
+        const QString typed = e->text();
+        const bool withModifier = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (e->key() == Qt::Key_Backspace) {
+            put(selection ? cleared : maskedBackspace(mask_, now));
+        } else if (e->key() == Qt::Key_Delete) {
+            put(selection ? cleared : maskedDelete(mask_, now));
+        } else if (!withModifier && typed.size() == 1 && typed[0].unicode() >= 32 && typed[0].unicode() < 127) {
+            MaskedResult r = maskedType(mask_, cleared, static_cast<char>(typed[0].unicode()));
+            if (r.accepted) put(r.edit);
+        } else {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+    }
+
+private:
+    void put(const MaskedEdit& m) {
+        if (text().toStdString() != m.text) setText(QString::fromStdString(m.text));
+        setCursorPosition(m.cursor);
+    }
+    std::string mask_;
 };
 
 // A list box of the platform: getting the focus makes no row current, so no
@@ -120,7 +171,7 @@ Control::Control(Screen& screen, ControlDef def) : screen_(screen), def_(std::mo
             }
             break;
         case Kind::MaskedBox: {
-            auto* w = new LineBox(parent);
+            auto* w = new MaskedLineBox(parent, def_.mask);
             w->setText(QString::fromStdString(def_.text.empty() ? def_.mask : def_.text));
             widget_ = w;
             break;

@@ -16,6 +16,7 @@
 #include "platform/failure.h"
 #include "platform/numbers.h"
 #include "ui/controls.h"
+#include "ui/masked_entry.h"
 #include "ui/program.h"
 
 namespace ui {
@@ -219,6 +220,9 @@ void attach(Screen& s, const std::string& control, Behaviour b, FieldOptions o) 
                 auto& sv = p->shared();
                 sv.DateText = c->text();
                 if (sv.DateText.empty()) return;  // an emptied box can be left; its colour stays
+                // A masked box holding its mask holds nothing typed: it can be
+                // left as an empty box can.
+                if (c->kind() == Kind::MaskedBox && maskUntouched(c->definition().mask, sv.DateText)) return;
                 CheckDate(*p);
                 c->setBackColor(static_cast<int64_t>(sv.DateBoxColour));
                 if (sv.DateText != "FAIL") {

@@ -115,8 +115,8 @@ struct FieldConvention {
 void attach(Screen& screen, const std::string& control, Behaviour b, FieldOptions options = {});
 void attach(Screen& screen, const std::vector<FieldConvention>& table);
 
-// Date box on losing the focus: DateText = the box's text; an empty box is
-// left as it is (colour included). Otherwise CheckDate: a date makes the box
+// Date box on losing the focus: DateText = the box's text; an empty box (or a
+// masked box holding only its mask) is left as it is (colour included). Otherwise CheckDate: a date makes the box
 // white and shows the date in short-date form (then options.onDate runs); any
 // other text makes it light orange (8438015) and the focus is put back into
 // the box. Then pending window events run.

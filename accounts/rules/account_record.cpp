@@ -237,6 +237,7 @@ void OpenCustomerFile(const AccountsEnv& env) {
 void SeekAccount(const AccountsEnv& env) {
     CustomerFile& cf = env.customer;
     cf.SeekErrorNumber = 0;
+    cf.SeekErrorDescription.clear();
     try {
         OpenCustomerFile(env);
         platform::Recordset& t = *cf.CustomerTable;
@@ -249,6 +250,7 @@ void SeekAccount(const AccountsEnv& env) {
         }
     } catch (const platform::Failure& f) {
         cf.SeekErrorNumber = f.number();
+        cf.SeekErrorDescription = f.description();
     }
 }
 
@@ -302,6 +304,7 @@ void ResetAccountValues(CustomerFile& cf) {
     cf.account = AccountRecord{};
     cf.AccountToFind.clear();
     cf.SeekErrorNumber = 0;
+    cf.SeekErrorDescription.clear();
 }
 
 }  // namespace accounts

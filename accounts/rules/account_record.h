@@ -94,6 +94,7 @@ struct CustomerFile {
     std::shared_ptr<platform::Recordset> CustomerTable;
     std::string AccountToFind;
     double SeekErrorNumber = 0;
+    std::string SeekErrorDescription;  // the engine's description of that error, "" when none
 };
 
 // What the account rules work on, passed in by the caller (the program's
@@ -130,7 +131,8 @@ struct LoadReport {
 // engine's failures (3024 for a missing file) reach the caller.
 void OpenCustomerFile(const AccountsEnv& env);
 // Finds AccountToFind by the index "contract" and begins an edit of it; engine
-// errors go into SeekErrorNumber. The caller reads the table's no-match flag.
+// errors go into SeekErrorNumber (and SeekErrorDescription). The caller reads
+// the table's no-match flag.
 void SeekAccount(const AccountsEnv& env);
 // The current row into the record. A column without a value under the value
 // rule is read as 0 and reported; any other engine failure (a missing column,

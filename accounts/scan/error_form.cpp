@@ -1,5 +1,7 @@
 #include "accounts/scan/error_form.h"
 
+#include "accounts/addnew/adact.h"
+#include "accounts/quickupdate/quick_update.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
 
@@ -81,6 +83,8 @@ void ErrorForm::Command2_Click() {
 
 void registerScreens(Program& p) {
     p.screens().add("ErrorForm", [](Program& pr) { return std::make_unique<ErrorForm>(pr); });
+    registerAddNewAccounts(p);
+    registerQuickUpdate(p);
 }
 
 }  // namespace accounts

@@ -14,7 +14,7 @@ public:
     void Command2_Click();
 };
 
-// Registers ErrorForm.
+// Registers the account tools' screens: ErrorForm, Adact and QuickUpd.
 void registerScreens(ui::Program& p);
 
 }  // namespace accounts

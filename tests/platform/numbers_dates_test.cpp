@@ -137,6 +137,24 @@ TEST(Numbers, GeneralFormatting) {
     }
 }
 
+// A half goes to the even neighbour, as the value reads in 15 digits.
+TEST(Numbers, RoundHalfEven) {
+    struct Case {
+        double v;
+        int decimals;
+        double rounded;
+    };
+    const Case cases[] = {
+        {120, 2, 120},      {0.125, 2, 0.12},   {0.135, 2, 0.14},  {2.675, 2, 2.68},  {-2.665, 2, -2.66},
+        {0.12501, 2, 0.13}, {1.005, 2, 1.0},    {0.004, 2, 0},     {0.005, 2, 0},     {0.0051, 2, 0.01},
+        {2.5, 0, 2},        {3.5, 0, 4},        {-490, 2, -490},   {1e20, 2, 1e20},   {12345.678, 1, 12345.7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(numberText(c.v));
+        EXPECT_EQ(c.rounded, roundHalfEven(c.v, c.decimals));
+    }
+}
+
 // ---- dates
 
 TEST(Dates, Recognition) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "accounts/rules/new_account.h"
+#include "accounts/rules/quick_update_boxes.h"
 #include "accounts/scan/bad_data_scan.h"
 #include "insurance/rules/insurance_file.h"
 #include "platform/files.h"
@@ -66,6 +68,26 @@ std::vector<Shown> textsShownWhileRunning() {
     // The insurance clearing: a wrong word, and a month of many rows.
     v.push_back({"InsuranceReport", "Text1", "N O T   C L E A R E D !!!"});
     v.push_back({"InsuranceReport", "Text1", insurance::ClearingText(99999, 99999)});
+    // Add New Accounts: the widest texts the columns take, typed in.
+    for (const accounts::NewAccountBox& b : accounts::newAccountBoxes()) {
+        if (b.box == "TxtSurcharge") continue;  // hidden, and nothing fills it
+        const accounts::CustomerColumn* c = accounts::findCustomerColumn(b.column);
+        std::string text = "-123,456.78";
+        if (b.write == accounts::NewAccountWrite::Date) text = "12/31/2005";
+        else if (b.write == accounts::NewAccountWrite::Text) text = std::string(static_cast<size_t>(c->size), 'W');
+        v.push_back({"Adact", std::string(b.box), text});
+    }
+    v.push_back({"Adact", "txtFigure", "12,345.67"});
+    // Quick Update filled from an account: the widest text of each column,
+    // money texts of millions.
+    for (const accounts::QuickUpdateBox& b : accounts::quickUpdateBoxes()) {
+        const accounts::CustomerColumn* c = accounts::findCustomerColumn(b.member);
+        std::string text = "9999";
+        if (b.kind == accounts::QuickBoxKind::Money) text = "$9,999,999.99";
+        else if (c->storeWidth > 0) text = std::string(static_cast<size_t>(c->storeWidth), 'W');
+        else if (c->has(accounts::DateText)) text = "12/31/2005";
+        v.push_back({"QuickUpd", std::string(b.box), text});
+    }
     return v;
 }
 
