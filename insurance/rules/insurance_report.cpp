@@ -65,14 +65,16 @@ void PrintTotals(platform::PrintSurface& ps, const Totals& totals) {
 }
 
 Totals PrintInsuranceReport(platform::Engine& engine, platform::PrintSurface& ps, const ReportHeading& h) {
-    ps.setDocumentName(kReportName);
-    PrintPageHeading(ps, h);
-    Totals totals;
+    // The file is opened before anything is printed, so that a file that
+    // cannot be opened leaves no page with a heading alone in the printer.
     std::shared_ptr<platform::Database> db = engine.open(kInsuranceFile);
+    Totals totals;
     {
         std::unique_ptr<platform::Recordset> rs = db->openTable(kInsuranceTable);
         rs->setIndex("");
-        if (!rs->eof()) rs->moveFirst();
+        ps.setDocumentName(kReportName);
+        PrintPageHeading(ps, h);
+        rs->moveFirst();
         while (!rs->eof()) {
             ReportRow row = ReadReportRow(*rs);
             PrintReportRow(ps, h, row);

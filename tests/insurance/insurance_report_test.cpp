@@ -11,6 +11,7 @@
 #include "insurance/rules/insurance_file.h"
 #include "insurance/rules/insurance_report.h"
 #include "platform/dates.h"
+#include "platform/failure.h"
 #include "platform/print/print_surface.h"
 #include "platform/print/recording_backend.h"
 #include "tests/support/temp_drives.h"
@@ -179,6 +180,17 @@ TEST_F(InsuranceFile, RowsPastTheBreakGoOnANewPageAndTheTotalsDoNot) {
         EXPECT_EQ(0u, doc.lines().back().rfind("Unempl Ref ---->", 0)) << "the totals block whole";
     }
     EXPECT_TRUE(totalsPastBreak);
+}
+
+TEST_F(InsuranceFile, AFileThatCannotBeOpenedPrintsNothing) {
+    std::filesystem::remove(drives_.M() / "insurance.mdb");
+    try {
+        insurance::PrintInsuranceReport(*engine_, *surface_, kHeading);
+        FAIL() << "printed";
+    } catch (const platform::Failure& f) {
+        EXPECT_EQ(3024, f.number());
+    }
+    EXPECT_TRUE(printer_->documents().empty());
 }
 
 TEST(InsuranceClearingText, NumbersWithABlankInPlaceOfTheirSign) {
