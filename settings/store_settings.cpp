@@ -50,7 +50,18 @@ void writeStoreSettings(platform::FileChannels& files, const StoreIdentity& stor
 
     SaveSystemSpec(env);
     BackupSystemSpec(env);
-    if (!files.exists(localSpecPath(state))) SaveLocalSpec(env);
+    writeWorkstationSettings(files);
+}
+
+bool writeWorkstationSettings(platform::FileChannels& files) {
+    platform::Workstation workstation{std::filesystem::path()};
+    SettingsState state;
+    state.local = defaultLocalSpec();
+    state.localPrefix = "G:";
+    if (files.exists(localSpecPath(state))) return false;
+    SettingsEnv env{files, workstation, state, {}, {}};
+    SaveLocalSpec(env);
+    return true;
 }
 
 }  // namespace settings

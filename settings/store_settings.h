@@ -26,4 +26,8 @@ LocalSpec defaultLocalSpec();
 // failure 58 (File already exists) naming the file, before anything is written.
 void writeStoreSettings(platform::FileChannels& files, const StoreIdentity& store);
 
+// Writes G:LocalSPEC.DAT with the defaults unless the workstation already has
+// one; true when it was written.
+bool writeWorkstationSettings(platform::FileChannels& files);
+
 }  // namespace settings

@@ -24,12 +24,14 @@ inline constexpr int kInUse = 3045;                  // the file is in use (noth
 inline constexpr int kChangedSinceCompacted = 3197;  // a compacted copy is older than its database
 inline constexpr int kDamaged = 3049;                // a file that fails the library's check
 
-enum class ColumnType { Text, Memo, Byte, Integer, Long, Single, Double, Currency, DateTime, YesNo, Counter };
+// Binary holds bytes as they are (pictures, OLE objects): a blob, at most
+// `size` bytes when a size is given.
+enum class ColumnType { Text, Memo, Byte, Integer, Long, Single, Double, Currency, DateTime, YesNo, Counter, Binary };
 
 struct ColumnDef {
     std::string name;
     ColumnType type = ColumnType::Text;
-    int size = 0;          // characters, for Text (255 when 0)
+    int size = 0;          // characters, for Text (255 when 0); bytes, for Binary (no limit when 0)
     Value defaultValue;    // Null: no default
 };
 
@@ -96,9 +98,15 @@ public:
     virtual std::unique_ptr<Recordset> openTable(std::string_view name) = 0;
     // "ALTER TABLE name ADD COLUMN col type" (types: text (n), text, memo,
     // byte, integer, long, single, double, currency, date/datetime, yesno/bit,
-    // counter). Anything else: 3129 "Invalid SQL statement ...".
+    // counter, binary (n), longbinary). Anything else: 3129 "Invalid SQL statement ...".
     virtual void execute(std::string_view statement) = 0;
     virtual void createTable(const TableDef& def) = 0;
+    // Makes indexes on a table that may hold rows already (3284 when a name
+    // is taken in the file; then none is made). Rows that would break a unique
+    // index are first moved to "<table>_conflicts", as a repair moves them,
+    // and `notes` gets the repair's line about them; returns how many moved.
+    virtual long long createIndexes(std::string_view table, const std::vector<IndexDef>& indexes,
+                                    std::vector<std::string>& notes) = 0;
     virtual std::vector<std::string> tableNames() = 0;
     virtual TableDef tableDefinition(std::string_view name) = 0;
     // A transaction over this handle's changes: what is updated between begin
@@ -126,6 +134,11 @@ public:
     virtual std::shared_ptr<Database> open(const std::string& programPath) = 0;
     // Creates an empty database (3204 when the file exists).
     virtual std::shared_ptr<Database> create(const std::string& programPath) = 0;
+    // The same for a database one caller builds whole before anyone uses it
+    // (an import into a file that is put in place once complete): commits are
+    // not flushed to disk one by one. The caller syncs the file when it is
+    // complete; after a crash before that, the file is to be thrown away.
+    virtual std::shared_ptr<Database> createUnsynced(const std::string& programPath) = 0;
     // Brings the file back into a state the engine can open, in place.
     virtual RepairReport repair(const std::string& programPath) = 0;
     // A compacted copy at the destination (3204 when it exists); source unchanged.

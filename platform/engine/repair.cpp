@@ -100,8 +100,8 @@ std::string columnList(const TableDef& d) {
     return s;
 }
 
-// Moves rows that would break a unique index into "<table>_conflicts", then
-// creates the index. Returns the number of rows moved.
+}  // namespace
+
 long long createIndexKeepingConflicts(sqlite3* db, const std::string& indexSql, RepairReport& rep) {
     try {
         sq::exec(db, indexSql);
@@ -168,6 +168,8 @@ long long createIndexKeepingConflicts(sqlite3* db, const std::string& indexSql, 
                         "; they are kept in table " + conflicts.name + ".");
     return moved;
 }
+
+namespace {
 
 void finishSchema(sqlite3* db, const std::vector<std::string>& indexSql, RepairReport& rep) {
     for (const auto& ix : indexSql) rep.rowsInConflict += createIndexKeepingConflicts(db, ix, rep);

@@ -8,7 +8,14 @@
 
 #include "platform/engine/engine.h"
 
+struct sqlite3;
+
 namespace platform::repair {
+
+// Moves rows that would break a unique index into "<table>_conflicts" (kept
+// with their row ids; a note in `rep` says how many), then creates the index
+// from its CREATE INDEX statement. Returns the number of rows moved.
+long long createIndexKeepingConflicts(sqlite3* db, const std::string& indexSql, RepairReport& rep);
 
 // Reads the file's header directly: only while the file's exclusive use is
 // held (no handle of it is open in this process, whose library locks a close

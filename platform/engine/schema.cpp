@@ -30,6 +30,9 @@ std::string typeSql(const ColumnDef& c) {
         case ColumnType::DateTime: return "DATETIME";
         case ColumnType::YesNo: return "YESNO";
         case ColumnType::Counter: return "INTEGER";
+        // BLOB in the declared type gives the column blob affinity: bytes are
+        // kept exactly as written.
+        case ColumnType::Binary: return c.size > 0 ? "BLOB(" + std::to_string(c.size) + ")" : "LONGBLOB";
     }
     return "LONGTEXT";
 }
@@ -43,7 +46,8 @@ std::string defaultLiteral(const ColumnDef& c) {
         case ColumnType::Memo: return sq::quoteText(d.toText());
         case ColumnType::Currency: return std::to_string(d.toMoney().tenThousandths());
         case ColumnType::YesNo: return d.toDouble() != 0 ? "-1" : "0";
-        case ColumnType::Counter: return {};
+        case ColumnType::Counter:
+        case ColumnType::Binary: return {};
         case ColumnType::DateTime:
             // Dates are kept as day numbers; a text default is read as the
             // program writes dates (month, day, year).
@@ -129,6 +133,8 @@ bool parseType(const std::string& declared, bool primaryKey, ColumnDef& out) {
     else if (base == "DATETIME") out.type = ColumnType::DateTime;
     else if (base == "YESNO") out.type = ColumnType::YesNo;
     else if (base == "INTEGER") out.type = primaryKey ? ColumnType::Counter : ColumnType::Long;
+    else if (base == "BLOB") { out.type = ColumnType::Binary; out.size = size; }
+    else if (base == "LONGBLOB") out.type = ColumnType::Binary;
     else return false;
     return true;
 }

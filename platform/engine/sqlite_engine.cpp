@@ -154,7 +154,7 @@ struct Cell {
     int type = SQLITE_NULL;
     long long i = 0;
     double d = 0;
-    std::string t;
+    std::string t;  // text, or the bytes of a blob
     bool operator==(const Cell&) const = default;
 };
 
@@ -165,6 +165,11 @@ Cell cellFrom(sqlite3_stmt* s, int col) {
         case SQLITE_INTEGER: c.i = sqlite3_column_int64(s, col); break;
         case SQLITE_FLOAT: c.d = sqlite3_column_double(s, col); break;
         case SQLITE_NULL: break;
+        case SQLITE_BLOB: {
+            const void* b = sqlite3_column_blob(s, col);
+            c.t.assign(b ? static_cast<const char*>(b) : "", static_cast<size_t>(sqlite3_column_bytes(s, col)));
+            break;
+        }
         default: {
             c.type = SQLITE_TEXT;
             const unsigned char* t = sqlite3_column_text(s, col);
@@ -180,6 +185,7 @@ void bindCell(sq::Stmt& s, int idx, const Cell& c) {
         case SQLITE_INTEGER: s.bindInt(idx, c.i); break;
         case SQLITE_FLOAT: s.bindDouble(idx, c.d); break;
         case SQLITE_TEXT: s.bindText(idx, c.t); break;
+        case SQLITE_BLOB: s.bindBlob(idx, c.t); break;
         default: s.bindNull(idx);
     }
 }
@@ -294,12 +300,35 @@ Cell toStorage(const ColumnDef& c, const Value& v, const Locale& loc) {
             } else out.i = v.toDouble() != 0 ? -1 : 0;
             return out;
         }
+        case ColumnType::Binary: {
+            if (v.kind() != Value::Kind::Binary) throw conversionError();
+            const std::string& b = v.bytes().data;
+            if (c.size > 0 && b.size() > static_cast<size_t>(c.size))
+                throw Failure(3163,
+                              "The field is too small to accept the amount of data you attempted to add. Try "
+                              "inserting or pasting less data.");
+            out.type = SQLITE_BLOB;
+            out.t = b;
+            return out;
+        }
     }
     return out;
 }
 
-Value fromStorage(const ColumnDef& c, const Cell& s, const Locale& loc) {
-    if (s.type == SQLITE_NULL) return Value();
+Value fromStorage(const ColumnDef& c, const Cell& stored, const Locale& loc) {
+    if (stored.type == SQLITE_NULL) return Value();
+    if (c.type == ColumnType::Binary) {
+        if (stored.type == SQLITE_BLOB || stored.type == SQLITE_TEXT)
+            return Value(Bytes{stored.t});
+    }
+    // Bytes in a column of another type read as the text they spell, as
+    // before binary columns existed.
+    Cell text;
+    if (stored.type == SQLITE_BLOB && c.type != ColumnType::Binary) {
+        text.type = SQLITE_TEXT;
+        text.t = stored.t;
+    }
+    const Cell& s = text.type == SQLITE_TEXT ? text : stored;
     double num = s.type == SQLITE_INTEGER ? static_cast<double>(s.i) : s.type == SQLITE_FLOAT ? s.d : 0;
     bool isNum = s.type != SQLITE_TEXT;
     switch (c.type) {
@@ -330,6 +359,8 @@ Value fromStorage(const ColumnDef& c, const Cell& s, const Locale& loc) {
         case ColumnType::YesNo:
             if (isNum) return Value(num != 0);
             return Value(s.t);
+        case ColumnType::Binary:  // a number stored by other means
+            return Value(s.type == SQLITE_INTEGER ? std::to_string(s.i) : numberText(s.d));
     }
     return Value();
 }
@@ -483,18 +514,26 @@ public:
                 discardEdit();
                 fetch(r);
             } else {
-                std::string cols, qs;
-                for (size_t i = 0; i < buffer_.size(); ++i) {
-                    if (def_.columns[i].type == ColumnType::Counter && buffer_[i].type == SQLITE_NULL) continue;
-                    if (!cols.empty()) { cols += ", "; qs += ", "; }
-                    cols += sq::quoteIdent(def_.columns[i].name);
-                    qs += "?" + std::to_string(i + 1);
-                }
-                std::string sql = "INSERT INTO " + sq::quoteIdent(def_.name) +
-                                  (cols.empty() ? " DEFAULT VALUES" : " (" + cols + ") VALUES (" + qs + ")");
-                sq::Stmt s(conn_->db, sql);
+                // A counter left empty is numbered by the table; the two forms
+                // of the statement stay prepared for the next rows.
+                bool counterGiven = false;
+                for (size_t i = 0; i < buffer_.size(); ++i)
+                    counterGiven = counterGiven ||
+                                   (def_.columns[i].type == ColumnType::Counter && buffer_[i].type != SQLITE_NULL);
+                sq::Stmt& s = stmt(stmtKey(kInsert, counterGiven ? 1 : 0, true), [&] {
+                    std::string cols, qs;
+                    for (size_t i = 0; i < buffer_.size(); ++i) {
+                        if (def_.columns[i].type == ColumnType::Counter && !counterGiven) continue;
+                        if (!cols.empty()) { cols += ", "; qs += ", "; }
+                        cols += sq::quoteIdent(def_.columns[i].name);
+                        qs += "?" + std::to_string(i + 1);
+                    }
+                    return "INSERT INTO " + sq::quoteIdent(def_.name) +
+                           (cols.empty() ? " DEFAULT VALUES" : " (" + cols + ") VALUES (" + qs + ")");
+                });
                 for (size_t i = 0; i < buffer_.size(); ++i) bindCell(s, static_cast<int>(i + 1), buffer_[i]);
                 s.step();
+                sqlite3_reset(s.get());
                 lastAdded_ = sqlite3_last_insert_rowid(conn_->db);
                 discardEdit();
                 if (emptyBoth_) { emptyBoth_ = false; state_ = State::Bof; havePos_ = false; }
@@ -544,7 +583,10 @@ public:
         require();
         size_t i = columnIndex(column);
         if (mode_ == EditMode::None) throw Failure(3020, "Update or CancelUpdate without AddNew or Edit.");
-        if (def_.columns[i].type == ColumnType::Counter) throw Failure(3164, "Field can't be updated.");
+        // A new row may be given its counter value (a copy keeps its numbers);
+        // an existing row's never changes.
+        if (def_.columns[i].type == ColumnType::Counter && mode_ != EditMode::Add)
+            throw Failure(3164, "Field can't be updated.");
         buffer_[i] = toStorage(def_.columns[i], v, *conn_->locale);
         dirty_[i] = true;
     }
@@ -569,8 +611,16 @@ private:
     }
 
     size_t columnIndex(std::string_view name) const {
-        for (size_t i = 0; i < def_.columns.size(); ++i)
-            if (equalsNoCase(def_.columns[i].name, name)) return i;
+        // Callers mostly go through the columns in their order: the one after
+        // the last found is tried first.
+        size_t n = def_.columns.size();
+        for (size_t k = 0; k < n; ++k) {
+            size_t i = (nextColumn_ + k) % n;
+            if (equalsNoCase(def_.columns[i].name, name)) {
+                nextColumn_ = i + 1;
+                return i;
+            }
+        }
         throw Failure(3265, "Item not found in this collection.");
     }
 
@@ -616,7 +666,7 @@ private:
         it->second.reset();
         return it->second;
     }
-    enum StmtKind : uint32_t { kByRowid = 1, kEnd, kEqual, kNotNull, kAfter, kBefore, kIsNull };
+    enum StmtKind : uint32_t { kByRowid = 1, kEnd, kEqual, kNotNull, kAfter, kBefore, kIsNull, kInsert };
     static uint32_t stmtKey(StmtKind kind, size_t level, bool asc) {
         return (static_cast<uint32_t>(kind) << 16) | (static_cast<uint32_t>(level) << 1) | (asc ? 1u : 0u);
     }
@@ -741,6 +791,7 @@ private:
     std::string indexName_;
     std::vector<size_t> keyCols_;
     std::map<uint32_t, sq::Stmt> stmts_;
+    mutable size_t nextColumn_ = 0;
     bool uniqueIndex_ = false;
     bool closed_ = false;
 
@@ -820,6 +871,16 @@ bool columnTypeFromWords(Tokens& tk, ColumnDef& c) {
     else if (w == "date" || w == "datetime" || w == "time") c.type = ColumnType::DateTime;
     else if (w == "yesno" || w == "bit" || w == "logical") c.type = ColumnType::YesNo;
     else if (w == "counter" || w == "autoincrement") c.type = ColumnType::Counter;
+    else if (w == "longbinary" || w == "oleobject" || w == "image") c.type = ColumnType::Binary;
+    else if (w == "binary" || w == "varbinary") {
+        c.type = ColumnType::Binary;
+        c.size = 255;
+        if (tk.take("(")) {
+            auto n = readNumber(tk.next());
+            if (!n || *n < 1 || *n > 255 || !tk.take(")")) return false;
+            c.size = static_cast<int>(*n);
+        }
+    }
     else return false;
     return true;
 }
@@ -894,9 +955,7 @@ public:
         try {
             // Index names are kept once per file: say so rather than fail in the middle.
             for (const auto& ix : def.indexes) {
-                sq::Stmt q(conn_->db, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?1 COLLATE NOCASE");
-                q.bindText(1, ix.name);
-                bool taken = q.step();
+                bool taken = indexNameTaken(ix.name);
                 for (const auto& other : def.indexes)
                     if (&other != &ix && equalsNoCase(other.name, ix.name)) taken = true;
                 if (taken) throw Failure(3284, "Index already exists.");
@@ -907,6 +966,41 @@ public:
                 for (const auto& ix : def.indexes) sq::exec(conn_->db, schema::createIndexSql(def.name, ix));
                 schema::refreshSchemaCopy(conn_->db);
                 sq::exec(conn_->db, "COMMIT");
+            } catch (...) {
+                sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        } catch (const sq::SqlError& e) {
+            throw mapSqlError(e, conn_->shown);
+        }
+    }
+
+    long long createIndexes(std::string_view table, const std::vector<IndexDef>& indexes,
+                            std::vector<std::string>& notes) override {
+        conn_->require();
+        try {
+            std::string real;
+            for (auto& n : schema::tableNames(conn_->db))
+                if (equalsNoCase(n, table)) real = n;
+            if (real.empty())
+                throw Failure(3078, "The database engine cannot find the input table or query '" +
+                                        std::string(table) + "'. Make sure it exists and that its name is spelled correctly.");
+            for (const auto& ix : indexes) {
+                bool taken = indexNameTaken(ix.name);
+                for (const auto& other : indexes)
+                    if (&other != &ix && equalsNoCase(other.name, ix.name)) taken = true;
+                if (taken) throw Failure(3284, "Index already exists.");
+            }
+            sq::exec(conn_->db, "BEGIN IMMEDIATE");
+            try {
+                RepairReport rep;
+                long long moved = 0;
+                for (const auto& ix : indexes)
+                    moved += repair::createIndexKeepingConflicts(conn_->db, schema::createIndexSql(real, ix), rep);
+                schema::refreshSchemaCopy(conn_->db);
+                sq::exec(conn_->db, "COMMIT");
+                notes.insert(notes.end(), rep.notes.begin(), rep.notes.end());
+                return moved;
             } catch (...) {
                 sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
                 throw;
@@ -948,6 +1042,12 @@ public:
     std::shared_ptr<Connection> connection() const { return conn_; }
 
 private:
+    bool indexNameTaken(const std::string& name) {
+        sq::Stmt q(conn_->db, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?1 COLLATE NOCASE");
+        q.bindText(1, name);
+        return q.step();
+    }
+
     void run(const char* sql) {
         conn_->require();
         try {
@@ -994,7 +1094,11 @@ public:
         return remember(std::make_shared<SqliteDatabase>(conn));
     }
 
-    std::shared_ptr<Database> create(const std::string& programPath) override {
+    std::shared_ptr<Database> create(const std::string& programPath) override { return make(programPath, true); }
+    std::shared_ptr<Database> createUnsynced(const std::string& programPath) override {
+        return make(programPath, false);
+    }
+    std::shared_ptr<Database> make(const std::string& programPath, bool synced) {
         ProgramPath pp = DriveMap::parse(programPath);
         std::string shown = pp.text();
         fs::path host = resolve(pp);
@@ -1008,6 +1112,9 @@ public:
         if (!conn->lock->tryShared()) throw inUse(shown);
         conn->db = openConnection(host, shown, true);
         try {
+            // The rollback journal stays (in memory), so that a refused row
+            // still undoes only itself.
+            if (!synced) sq::exec(conn->db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY");
             schema::refreshSchemaCopy(conn->db);
         } catch (const sq::SqlError& e) {
             throw mapSqlError(e, shown);

@@ -41,6 +41,9 @@ void Stmt::bindText(int i, std::string_view t) {
 }
 void Stmt::bindInt(int i, long long v) { sqlite3_bind_int64(s_, i, v); }
 void Stmt::bindDouble(int i, double v) { sqlite3_bind_double(s_, i, v); }
+void Stmt::bindBlob(int i, std::string_view b) {
+    sqlite3_bind_blob64(s_, i, b.data(), b.size(), SQLITE_TRANSIENT);
+}
 void Stmt::bindNull(int i) { sqlite3_bind_null(s_, i); }
 void Stmt::bindValue(int i, sqlite3_value* v) { sqlite3_bind_value(s_, i, v); }
 

@@ -22,6 +22,7 @@ public:
     void bindText(int i, std::string_view t);
     void bindInt(int i, long long v);
     void bindDouble(int i, double v);
+    void bindBlob(int i, std::string_view bytes);
     void bindNull(int i);
     void bindValue(int i, sqlite3_value* v);
     long long colInt(int i) const { return sqlite3_column_int64(s_, i); }

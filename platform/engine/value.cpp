@@ -13,6 +13,7 @@ std::string Value::toText() const {
         case Kind::Double: return numberText(real());
         case Kind::Money: return moneyText(money());
         case Kind::Boolean: return boolean() ? "True" : "False";
+        case Kind::Binary: throw typeMismatch();
     }
     return {};
 }
@@ -29,6 +30,7 @@ double Value::toDouble() const {
         case Kind::Double: return real();
         case Kind::Money: return money().toDouble();
         case Kind::Boolean: return boolean() ? -1.0 : 0.0;
+        case Kind::Binary: throw typeMismatch();
     }
     return 0;
 }

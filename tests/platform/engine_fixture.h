@@ -15,9 +15,10 @@
 namespace platform {
 // Readable values in test failures.
 inline void PrintTo(const Value& v, std::ostream* os) {
-    static const char* kinds[] = {"Null", "Text", "Integer", "Double", "Money", "Boolean"};
+    static const char* kinds[] = {"Null", "Text", "Integer", "Double", "Money", "Boolean", "Binary"};
     *os << kinds[static_cast<int>(v.kind())];
-    if (!v.isNull()) *os << "(" << v.toText() << ")";
+    if (v.kind() == Value::Kind::Binary) *os << "(" << v.bytes().data.size() << " bytes)";
+    else if (!v.isNull()) *os << "(" << v.toText() << ")";
 }
 }  // namespace platform
 

@@ -138,6 +138,109 @@ TEST_F(EngineTest, MoneyStaysExactThroughTheFile) {
     EXPECT_EQ(Money::fromWhole(1), sum);
 }
 
+TEST_F(EngineTest, BinaryColumnsKeepBytesExactly) {
+    TableDef t;
+    t.name = "Pictures";
+    t.columns = {{"id", ColumnType::Counter, 0, {}},
+                 {"picture", ColumnType::Binary, 0, {}},
+                 {"tag", ColumnType::Binary, 4, {}}};
+    db->createTable(t);
+    auto pics = db->openTable("pictures");
+    // NUL, 0xFF and bytes that are no UTF-8 must come back unchanged.
+    std::string bytes("\x00\xff\xfe\x80GIF89a\x00\r\n", 13);
+    std::string big(300000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 256);
+    add(*pics, {{"id", Value(7)}, {"picture", Value(Bytes{bytes})}, {"tag", Value(Bytes{"\x01\x02"})}});
+    add(*pics, {{"picture", Value(Bytes{big})}, {"tag", Value(Bytes{})}});
+    pics->addNew();
+    EXPECT_FAILURE(3163, pics->setField("tag", Value(Bytes{"12345"})));
+    EXPECT_FAILURE(3421, pics->setField("picture", "text is not bytes"));
+    EXPECT_FAILURE(3421, pics->setField("picture", 5));
+    pics->cancelUpdate();
+    db->close();
+
+    db = engine->open("M:\\cusfile.mdb");
+    TableDef def = db->tableDefinition("Pictures");
+    EXPECT_EQ(ColumnType::Binary, def.column("picture")->type);
+    EXPECT_EQ(0, def.column("picture")->size);
+    EXPECT_EQ(ColumnType::Binary, def.column("tag")->type);
+    EXPECT_EQ(4, def.column("tag")->size);
+    pics = db->openTable("Pictures");
+    pics->moveFirst();
+    EXPECT_EQ(Value(7), pics->field("id"));  // a new row may be given its counter
+    EXPECT_EQ(Value(Bytes{bytes}), pics->field("picture"));
+    EXPECT_EQ(Value(Bytes{"\x01\x02"}), pics->field("tag"));
+    EXPECT_FAILURE(13, (void)pics->field("picture").toText());
+    pics->moveNext();
+    EXPECT_EQ(Value(8), pics->field("id"));
+    EXPECT_EQ(Value(Bytes{big}), pics->field("picture"));
+    EXPECT_EQ(Value(Bytes{}), pics->field("tag"));  // no bytes is a value, not Null
+    pics->edit();
+    EXPECT_FAILURE(3164, pics->setField("id", 9));  // an existing row's counter never changes
+    pics->cancelUpdate();
+    pics.reset();
+    rs.reset();
+    db->close();
+
+    // A repair carries the bytes over too.
+    engine->closeAll();
+    engine->repair("M:\\cusfile.mdb");
+    db = engine->open("M:\\cusfile.mdb");
+    pics = db->openTable("Pictures");
+    pics->moveLast();
+    EXPECT_EQ(Value(Bytes{big}), pics->field("picture"));
+}
+
+// A database built whole before anyone uses it: the same file, a refused
+// row inside a transaction undoes only itself.
+TEST_F(EngineTest, UnsyncedDatabaseIsBuiltLikeAnyOther) {
+    auto built = engine->createUnsynced("M:\\built.mdb");
+    built->createTable(accountsTable());
+    auto t = built->openTable("Table1");
+    built->beginTrans();
+    add(*t, {{"contract", "A1"}, {"amount", "1.25"}});
+    EXPECT_FAILURE(3022, add(*t, {{"contract", "a1"}}));
+    t->cancelUpdate();
+    add(*t, {{"contract", "B2"}});
+    built->commitTrans();
+    t.reset();
+    built->close();
+    EXPECT_FAILURE(3204, engine->createUnsynced("M:\\built.mdb"));
+
+    auto db2 = engine->open("M:\\built.mdb");
+    auto rs2 = db2->openTable("table1");
+    EXPECT_EQ(2, rs2->recordCount());
+    rs2->setIndex("contract");
+    rs2->seek(SeekOp::Equal, {Value("A1")});
+    ASSERT_FALSE(rs2->noMatch());
+    EXPECT_EQ(Value(Money::fromTenThousandths(12500)), rs2->field("amount"));
+}
+
+// Indexes made over rows already there: the rows breaking a unique one are
+// set apart as a repair sets them apart, the first of each key stays.
+TEST_F(EngineTest, IndexesMadeLaterSetApartRowsBreakingUniqueness) {
+    TableDef t;
+    t.name = "Sales";
+    t.columns = {{"sku", ColumnType::Text, 10, {}}, {"qty", ColumnType::Long, 0, {}}};
+    db->createTable(t);
+    auto sales = db->openTable("sales");
+    for (auto [sku, qty] : std::vector<std::pair<const char*, int>>{{"A", 1}, {"b", 2}, {"a", 3}, {"B", 4}, {"C", 5}})
+        add(*sales, {{"sku", sku}, {"qty", qty}});
+    std::vector<std::string> notes;
+    EXPECT_EQ(2, db->createIndexes("SALES", {{"bySku", {"sku"}, true}, {"byQty", {"qty"}, false}}, notes));
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_NE(std::string::npos, notes[0].find("they are kept in table Sales_conflicts")) << notes[0];
+    sales = db->openTable("Sales");
+    EXPECT_EQ(3, sales->recordCount());
+    sales->setIndex("bySku");
+    sales->seek(SeekOp::Equal, {Value("B")});
+    ASSERT_FALSE(sales->noMatch());
+    EXPECT_EQ(Value(static_cast<int64_t>(2)), sales->field("qty"));  // the first "b" stayed
+    EXPECT_EQ(2, db->openTable("Sales_conflicts")->recordCount());
+    EXPECT_FAILURE(3284, db->createIndexes("Sales", {{"contract", {"qty"}, false}}, notes));  // Table1's name
+    EXPECT_FAILURE(3078, db->createIndexes("Nowhere", {{"x", {"qty"}, false}}, notes));
+}
+
 TEST_F(EngineTest, DefaultsForNewRowsAndNullVersusEmpty) {
     rs->addNew();
     EXPECT_EQ(EditMode::Add, rs->editMode());
@@ -470,6 +573,8 @@ TEST_F(EngineTest, AlterTableAddsColumnsOfEachType) {
         {"ALTER TABLE table1 add column dt2 date", "dt2", ColumnType::DateTime, 0},
         {"ALTER TABLE table1 add column y1 yesno", "y1", ColumnType::YesNo, 0},
         {"ALTER TABLE table1 add column [with blank] text (3);", "with blank", ColumnType::Text, 3},
+        {"ALTER TABLE table1 add column pic longbinary", "pic", ColumnType::Binary, 0},
+        {"ALTER TABLE table1 add column guid binary (16)", "guid", ColumnType::Binary, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -479,7 +584,7 @@ TEST_F(EngineTest, AlterTableAddsColumnsOfEachType) {
         ASSERT_TRUE(col);
         EXPECT_EQ(c.column, col->name);
         EXPECT_EQ(c.type, col->type);
-        if (c.type == ColumnType::Text) {
+        if (c.type == ColumnType::Text || c.type == ColumnType::Binary) {
             EXPECT_EQ(c.size, col->size);
         }
         EXPECT_TRUE(col->defaultValue.isNull());

@@ -14,78 +14,13 @@
 #include <sstream>
 
 #include "accounts/rules/customer_columns.h"
-#include "platform/dates.h"
-#include "platform/drives.h"
-#include "platform/engine/engine.h"
-#include "tests/support/temp_drives.h"
+#include "store_tool.h"
 
-namespace fs = std::filesystem;
+using namespace storetest;
 using platform::ColumnType;
 using platform::Value;
 
 namespace {
-
-const std::vector<std::string> kTwelve = {"cusfile.mdb", "detail.mdb",  "comment.mdb",   "stock.mdb",
-                                          "trans.mdb",   "invoice.mdb", "insurance.mdb", "mail1.mdb",
-                                          "mail2.mdb",   "mail3.mdb",   "mail4.mdb",     "mail5.mdb"};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-using vtest::readBytes;
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-class StoreTool : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(root_ / "G");
-        // The tool reads its drive map from the environment it inherits.
-        vtest::exportDrivesToChildren(root_);
-    }
-    void TearDown() override { engine_.reset(); }
-
-    Result run(const std::vector<std::string>& args) {
-        std::string cmd = quote(std::string(VELMORA_BIN_DIR) + "/velmora-store");
-        for (auto& a : args) cmd += " " + quote(a);
-        cmd += " >" + quote((root_ / "out").string()) + " 2>" + quote((root_ / "err").string());
-        int rc = std::system(cmd.c_str());
-        Result r;
-        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        r.out = readBytes(root_ / "out");
-        r.err = readBytes(root_ / "err");
-        return r;
-    }
-
-    platform::Engine& engine(const fs::path& dir) {
-        drives_ = platform::DriveMap();
-        drives_.set('M', dir);
-        engine_ = platform::makeSqliteEngine(drives_, locale_);
-        return *engine_;
-    }
-
-    // The line of `check` output about one file.
-    static std::string lineOf(const std::string& out, const std::string& file) {
-        std::istringstream in(out);
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind(file + " ", 0) == 0) return line;
-        return "";
-    }
-
-    vtest::TempDir dir_;
-    const fs::path root_ = dir_.path();
-    const fs::path m_ = root_ / "M";
-    platform::DriveMap drives_;
-    platform::Locale locale_{"MM/dd/yyyy"};
-    std::unique_ptr<platform::Engine> engine_;
-};
 
 TEST_F(StoreTool, CreateThenCheckReportsTwelveSoundDatabases) {
     Result c = run({"create"});  // the directory of drive M, created on the way
@@ -272,6 +207,11 @@ TEST_F(StoreTool, UsageErrorsAndHelp) {
         {{"create", "a", "b"}, 2, "only one directory"},
         {{"--help"}, 0, "check [DIR]"},
         {{"demo", "--help"}, 0, "ab10005"},
+        {{"import"}, 2, "needs the source folder"},
+        {{"import", "a", "b", "c"}, 2, "only one directory"},
+        {{"import", "a", "--before-credit-bureau"}, 2, "unknown option"},
+        {{"create", "--replace"}, 2, "unknown option"},
+        {{"import", "--help"}, 0, "--replace"},
     };
     for (const auto& c : cases) {
         Result r = run(c.args);

@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "tools/store/demo.h"
+#include "tools/store/import.h"
 #include "tools/store/store.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,8 @@ const char* const kUsage =
     "        make them and fill them with sample data\n"
     "  check [DIR]\n"
     "        read every row of every database; report each as sound or damaged\n"
+    "  import SRC [DIR] [--replace]\n"
+    "        convert a store's Jet databases from the folder SRC into DIR\n"
     "\n"
     "DIR is the data directory; without it, the directory mapped to drive M\n"
     "(VELMORA_DRIVE_M, else drives.conf, else ~/.local/share/velmora/M).\n"
@@ -89,8 +92,64 @@ const char* const kCheckHelp =
     "\n"
     "  -h, --help  this text\n";
 
+const char* const kImportHelp =
+    "Usage: velmora-store import SRC [DIR] [--replace]\n"
+    "\n"
+    "Brings a store over from its old workstations. SRC is a folder holding the\n"
+    "files of the old data drive: the twelve databases as Jet files (names in\n"
+    "any letter case) and the settings files WSPEC.DAT, WExtraData.Dat,\n"
+    "WSpec.old and Wextradata.old. DIR must not hold a store yet: when it holds\n"
+    "any of these files the import refuses, naming them, and changes nothing.\n"
+    "\n"
+    "Each Jet file is converted into the file of the same name in DIR through\n"
+    "the program's engine: every table with its columns in their order, their\n"
+    "types and text widths, every index with its name, key columns and\n"
+    "uniqueness, and every row. Amounts are carried exactly; dates and times to\n"
+    "the second; texts as the Jet reader decodes them; OLE objects and binary\n"
+    "values (pictures) byte for byte. A database SRC lacks is created empty, as\n"
+    "'create' makes it. The settings files are copied unchanged; when SRC holds\n"
+    "none of them, those of a new store are written. The source files are only\n"
+    "read, never changed.\n"
+    "\n"
+    "Each file is written beside its destination under a temporary name and\n"
+    "put in place whole once complete: an import stopped at any moment leaves\n"
+    "a file either missing or whole.\n"
+    "\n"
+    "The report has one line per database: rows read and written per table,\n"
+    "indexes made, rows set apart. Under it, what was not carried and what to\n"
+    "know:\n"
+    "  - rows that break a unique index are kept in a table <table>_conflicts,\n"
+    "    as a repair keeps them;\n"
+    "  - a date outside 01/01/0100 to 12/31/9999 is left empty and listed with\n"
+    "    its table, row and column;\n"
+    "  - a character that Windows-1252 cannot hold (the program's settings,\n"
+    "    slot and report files and its printed fonts) is carried and listed with\n"
+    "    its table, row and column;\n"
+    "  - a default that is an expression (Date(), Now()) is not carried, and a\n"
+    "    required column accepts no value here: the engine keeps neither;\n"
+    "  - relationships between tables are not carried; a descending index key\n"
+    "    orders ascending here; an index name used twice in one file gets its\n"
+    "    table's name in front;\n"
+    "  - a Jet type without a type of its own here (replication ID, decimal, or\n"
+    "    one the reader does not know) is kept as its stored bytes.\n"
+    "A file whose tables the reader cannot read (damaged, or no Jet file) is\n"
+    "reported with the reader's reason and nothing is written for it; one\n"
+    "whose rows it reads only in part is written with the rows it read and\n"
+    "reported INCOMPLETE. The other files are converted all the same.\n"
+    "Progress (rows per table) goes to standard error. Texts of Jet 3 files are\n"
+    "read in their code page (MDB_JET3_CHARSET names another).\n"
+    "\n"
+    "  --replace   after an import that was interrupted or incomplete: replace\n"
+    "              the files that import wrote (and nothing else)\n"
+    "  -h, --help  this text\n"
+    "\n"
+    "Exit status: 0 when every database came over completely, 1 when any did\n"
+    "not (or the import refused), 2 bad usage.\n";
+
 struct Parsed {
+    std::optional<fs::path> source;
     std::optional<fs::path> dir;
+    bool replace = false;
     bool beforeCreditBureau = false;
     int accounts = kDemoDefaultAccounts;
     bool help = false;
@@ -115,7 +174,11 @@ Parsed parse(const std::string& command, const std::vector<std::string>& args) {
         if (!optionsEnd && a.size() > 1 && a[0] == '-') {
             if (a == "--") { optionsEnd = true; continue; }
             if (a == "-h" || a == "--help") { p.help = true; continue; }
-            if (a == "--before-credit-bureau" && command != "check") { p.beforeCreditBureau = true; continue; }
+            if (a == "--before-credit-bureau" && (command == "create" || command == "demo")) {
+                p.beforeCreditBureau = true;
+                continue;
+            }
+            if (a == "--replace" && command == "import") { p.replace = true; continue; }
             if (command == "demo" && (a == "--accounts" || a.rfind("--accounts=", 0) == 0)) {
                 std::string v;
                 if (a == "--accounts") {
@@ -133,10 +196,12 @@ Parsed parse(const std::string& command, const std::vector<std::string>& args) {
             }
             throw UsageError{"unknown option '" + a + "' for " + command};
         }
-        if (p.dir) throw UsageError{"only one directory may be given ('" + a + "' is one too many)"};
         if (a.empty()) throw UsageError{"the directory must not be empty"};
+        if (command == "import" && !p.source) { p.source = fs::path(a); continue; }
+        if (p.dir) throw UsageError{"only one directory may be given ('" + a + "' is one too many)"};
         p.dir = fs::path(a);
     }
+    if (command == "import" && !p.source && !p.help) throw UsageError{"import needs the source folder SRC"};
     return p;
 }
 
@@ -229,11 +294,14 @@ int runStoreTool(const std::vector<std::string>& args, std::ostream& out, std::o
         out << kUsage;
         return 0;
     }
-    if (command != "create" && command != "demo" && command != "check") {
+    if (command != "create" && command != "demo" && command != "check" && command != "import") {
         err << kTool << ": unknown command '" << command << "'\n\n" << kUsage;
         return 2;
     }
-    const char* help = command == "create" ? kCreateHelp : command == "demo" ? kDemoHelp : kCheckHelp;
+    const char* help = command == "create" ? kCreateHelp
+                       : command == "demo" ? kDemoHelp
+                       : command == "import" ? kImportHelp
+                                             : kCheckHelp;
     Parsed p;
     try {
         p = parse(command, std::vector<std::string>(args.begin() + 1, args.end()));
@@ -248,6 +316,7 @@ int runStoreTool(const std::vector<std::string>& args, std::ostream& out, std::o
     try {
         if (command == "create") return runCreate(p, out);
         if (command == "demo") return runDemo(p, out);
+        if (command == "import") return runImport({*p.source, p.dir ? *p.dir : defaultDataDirectory(), p.replace}, out, err);
         return runCheck(p, out);
     } catch (const std::exception& e) {
         err << kTool << ": " << e.what() << "\n";
