@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "accounts/pages/account_pages.h"
 #include "accounts/program/account_program.h"
 #include "accounts/scan/error_form.h"
 #include "insurance/insurance_screens.h"
@@ -25,6 +26,7 @@ void setupProgram(ui::Program& p) {
     menus::registerUtilityMenu(p);
     accounts::registerScreens(p);
     accounts::registerSharedValues(p);
+    accounts::registerPages(p);
     printing::registerScreens(p);
     maintenance::registerScreens(p);
     insurance::registerScreens(p);

@@ -56,6 +56,22 @@ std::vector<Shown> textsShownWhileRunning() {
         v.push_back({"PleaseAlign", "Text1", what});
     v.push_back({"PleaseAlign", "Selected", "HP_LaserJet_Professional_P1102w"});
     v.push_back({"Printing", "Command1", "Please Wait"});
+    // The account card and pages: the widest names and amounts they show.
+    const std::string wide = "$1,234,567.89", address35 = "12345 NORTH WOODMERE MEADOWS BLVD W";
+    v.push_back({"AccountCard", "lcontract", contract});
+    v.push_back({"AccountCard", "lLastname", lastname});
+    v.push_back({"AccountCard", "laddressone", address35});
+    for (const char* figure : {"LNeedpay", "LALATE", "LTOTDUE", "TXTPAYOUT", "curbal", "txtclimit"})
+        v.push_back({"AccountCard", figure, wide});
+    for (const char* field : {"txtcurbal", "TxtCreditLimit", "txtLateTotal"}) v.push_back({"chlook", field, wide});
+    v.push_back({"chlook", "txtaddressone", address35});
+    v.push_back({"Cr1look", "txtSalary", "1234567.89"});
+    for (const char* field : {"txtcurbal", "txtCreditLimit", "TxtSalesTax"}) v.push_back({"Sensitive1", field, wide});
+    v.push_back({"Sensitive1", "Text1", std::string(30, '9')});
+    v.push_back({"CBISpecialData", "TxtPaymentHistoryProfile", std::string(24, 'W')});
+    v.push_back({"CBISpecialData", "TxtOrigChargeOffAmt", wide});
+    for (const char* what : {"Printing Info Page 2", "Printing Sensitive Page 1"})
+        v.push_back({"PleaseAlign", "Text1", what});
     // The longest entry a caller waits for (a new sensitive code).
     v.push_back({"Passwordbox", "Text2", std::string(30, '*')});
     v.push_back({"AreYouSure", "txtWarningBox", "Deleting Mail File Entry"});

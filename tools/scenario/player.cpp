@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "accounts/pages/account_pages.h"
 #include "platform/codepage.h"
 #include "platform/dates.h"
 #include "platform/files.h"
@@ -115,6 +116,7 @@ const std::vector<Player::Verb>& Player::verbs() {
         {"start", "screen", &Player::startScreen},
         {"start", "modal", &Player::startModal},
         {"start", "password", &Player::startPassword},
+        {"start", "lookup", &Player::startLookup},
         {"click", "", &Player::click},
         {"dblclick", "", &Player::click},
         {"select", "", &Player::select},
@@ -243,6 +245,20 @@ Action Player::startPassword(const Words& w) {
         *result = "waiting";
         p.guard([&p, length, how, result] { *result = "returned:" + ui::AskPassword(p, length, how); });
         nextDelay_ = 0;
+        return Outcome::Done;
+    };
+}
+
+Action Player::startLookup(const Words&) {
+    // As the main menu's "&A.  Account Lookup      ": its activation's
+    // refresh, then the lookup, whose input box a queued answer fills.
+    return [this] {
+        ui::Program& p = program_;
+        p.guard([&p] {
+            settings::ResetSharedValues(p);
+            settings::LoadSystemSpec(p);
+            accounts::AccountLookup(p);
+        });
         return Outcome::Done;
     };
 }
@@ -535,6 +551,21 @@ Action Player::expectPrinted(const Words& w) {
             const auto& last = printSurfaceOf(program_).lastDocument();
             compare(last && !last->file.empty() ? programPathOf(program_, last->file) : std::string("(no file printed)"),
                     op, want);
+            return Outcome::Done;
+        };
+    }
+    if (w.word(2) == "documents") {
+        return [this, op = w.word(3), want = w.text(4)] {
+            platform::RecordingBackend* rec = recordingPrinter(program_);
+            if (!rec) failWith("printing does not go to a recording printer (no printers step)");
+            std::string found;
+            for (const auto& d : rec->documents()) {
+                if (!found.empty()) found += "|";
+                found += d.name + " on " + d.printer;
+                if (d.image) found += " (image " + std::to_string(d.image->width()) + "x" +
+                                      std::to_string(d.image->height()) + ")";
+            }
+            compare(found, op, want);
             return Outcome::Done;
         };
     }

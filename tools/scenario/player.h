@@ -69,6 +69,7 @@ private:
     Action startScreen(const Words& w);
     Action startModal(const Words& w);
     Action startPassword(const Words& w);
+    Action startLookup(const Words& w);
     Action click(const Words& w);
     Action select(const Words& w);
     Action key(const Words& w);
