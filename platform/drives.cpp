@@ -1,9 +1,11 @@
 #include "platform/drives.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/failure.h"
@@ -93,13 +95,32 @@ fs::path DriveMap::resolve(const ProgramPath& p) const {
     if (!r) throw pathNotFound(p.text());
     std::error_code ec;
     if (!fs::is_directory(*r, ec)) throw pathNotFound(p.text());
-    fs::path exact = *r / p.name;
-    if (fs::exists(fs::symlink_status(exact, ec))) return exact;
-    for (fs::directory_iterator it(*r, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (equalsNoCase(entry, p.name)) return it->path();
+    // Every entry of that name in any case: to the program they are one name,
+    // so two of them cannot be told apart and neither is chosen.
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(*r, ec), end; !ec && it != end; it.increment(ec))
+        if (equalsNoCase(it->path().filename().string(), p.name)) found.push_back(it->path());
+    if (found.size() > 1) {
+        std::sort(found.begin(), found.end());
+        ProgramPath a = p, b = p;
+        a.name = found[0].filename().string();
+        b.name = found[1].filename().string();
+        throw Failure(75,
+                      "Path/File access error: " + a.text() + " and " + b.text() +
+                          " are one name in different letter case; keep only one of them",
+                      p.text());
     }
-    return exact;
+    fs::path chosen = found.empty() ? *r / p.name : found.front();
+    // A link may lead to another file of the drive, never out of it.
+    if (fs::is_symlink(chosen, ec)) {
+        fs::path target = fs::weakly_canonical(chosen, ec);
+        std::error_code ec2;
+        fs::path base = fs::weakly_canonical(*r, ec2);
+        auto [b, t] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+        if (ec || ec2 || b != base.end() || t == target.end())
+            throw Failure(64, "Bad file name: " + p.text() + " leads outside its drive", p.text());
+    }
+    return chosen;
 }
 
 bool DriveMap::exists(std::string_view programPath) const {

@@ -34,7 +34,9 @@ public:
 
     // The host path of an existing entry matching the name without regard to
     // case, or the path the name would get as given. The drive's directory
-    // must exist (Path not found otherwise).
+    // must exist (Path not found otherwise). Two entries differing only in
+    // case are refused (75, naming both), and so is a symbolic link leading
+    // out of the drive's directory (64).
     std::filesystem::path resolve(std::string_view programPath) const;
     std::filesystem::path resolve(const ProgramPath& p) const;
     // Whether an entry of that name exists (any case); false when the drive's

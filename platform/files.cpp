@@ -20,11 +20,22 @@ namespace fs = std::filesystem;
 namespace platform {
 
 namespace {
-std::string tempName(const fs::path& target) {
+// A new file beside `target` for its next content, opened for writing. The
+// name carries the process id, so that processes forked from one parent
+// (whose random state is the same) do not pick the same names.
+int openTemp(const fs::path& target, fs::path& tmp, const std::string& shown, mode_t mode) {
     static std::mt19937_64 rng{std::random_device{}()};
-    char buf[32];
-    std::snprintf(buf, sizeof buf, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
-    return "." + target.filename().string() + buf;
+    for (int attempt = 0;; ++attempt) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, ".%ld-%016llx.tmp", static_cast<long>(::getpid()),
+                      static_cast<unsigned long long>(rng()));
+        tmp = target.parent_path() / ("." + target.filename().string() + buf);
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST || attempt == 8) {
+            if (fd < 0) throw fromErrno(errno, shown);
+            return fd;
+        }
+    }
 }
 
 void writeAll(int fd, std::string_view bytes, const std::string& shown) {
@@ -39,12 +50,11 @@ void writeAll(int fd, std::string_view bytes, const std::string& shown) {
     }
 }
 
-// A replacement keeps the permissions of the file it replaces (or, for a
-// copy, of its source) rather than taking the defaults.
-void keepMode(int fd, const fs::path& target, const fs::path* source) {
+// A replacement keeps the permissions of the file it replaces rather than
+// taking the defaults.
+void keepMode(int fd, const fs::path& target) {
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 || (source && ::stat(source->c_str(), &st) == 0))
-        ::fchmod(fd, st.st_mode & 07777);
+    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
 }
 
 std::string readHostFile(const fs::path& p, const std::string& shown) {
@@ -78,11 +88,10 @@ void syncDirectory(const fs::path& dir) {
 
 void atomicWriteFile(const fs::path& target, std::string_view bytes, const std::string& shown) {
     fs::path dir = target.parent_path();
-    fs::path tmp = dir / tempName(target);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) throw fromErrno(errno, shown);
+    fs::path tmp;
+    int fd = openTemp(target, tmp, shown, 0666);
     try {
-        keepMode(fd, target, nullptr);
+        keepMode(fd, target);
         writeAll(fd, bytes, shown);
         if (::fsync(fd) != 0) throw fromErrno(errno, shown);
     } catch (...) {
@@ -99,39 +108,30 @@ void atomicWriteFile(const fs::path& target, std::string_view bytes, const std::
     syncDirectory(dir);
 }
 
-void atomicCopyFile(const fs::path& from, const fs::path& to, const std::string& shownFrom, const std::string& shownTo) {
-    std::error_code ec;
-    if (!fs::is_regular_file(from, ec)) throw fileNotFound(shownFrom);
+void atomicCopyFromDescriptor(int from, const fs::path& to, unsigned mode, const std::string& shownFrom,
+                              const std::string& shownTo) {
     fs::path dir = to.parent_path();
-    fs::path tmp = dir / tempName(to);
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) throw fromErrno(errno, shownFrom);
-    int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0) {
-        int e = errno;
-        ::close(in);
-        throw fromErrno(e, shownTo);
-    }
+    fs::path tmp;
+    int out = openTemp(to, tmp, shownTo, 0600);  // opened up to `mode` below, never wider first
     try {
-        keepMode(out, to, &from);
-        char buf[1 << 16];
-        for (;;) {
-            ssize_t r = ::read(in, buf, sizeof buf);
+        if (::fchmod(out, mode & 07777) != 0) throw fromErrno(errno, shownTo);
+        std::vector<char> buf(1 << 16);
+        for (off_t at = 0;;) {
+            ssize_t r = ::pread(from, buf.data(), buf.size(), at);
             if (r < 0) {
                 if (errno == EINTR) continue;
                 throw fromErrno(errno, shownFrom);
             }
             if (r == 0) break;
-            writeAll(out, std::string_view(buf, static_cast<size_t>(r)), shownTo);
+            writeAll(out, std::string_view(buf.data(), static_cast<size_t>(r)), shownTo);
+            at += r;
         }
         if (::fsync(out) != 0) throw fromErrno(errno, shownTo);
     } catch (...) {
-        ::close(in);
         ::close(out);
         ::unlink(tmp.c_str());
         throw;
     }
-    ::close(in);
     ::close(out);
     if (::rename(tmp.c_str(), to.c_str()) != 0) {
         int e = errno;
@@ -141,8 +141,32 @@ void atomicCopyFile(const fs::path& from, const fs::path& to, const std::string&
     syncDirectory(dir);
 }
 
+void atomicCopyFile(const fs::path& from, const fs::path& to, const std::string& shownFrom, const std::string& shownTo) {
+    std::error_code ec;
+    if (!fs::is_regular_file(from, ec)) throw fileNotFound(shownFrom);
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) throw fromErrno(errno, shownFrom);
+    // The copy is readable by no one the source or the file it replaces
+    // keeps out: a private file copied over a shared one stays private.
+    struct stat src {}, dst {};
+    unsigned mode = ::fstat(in, &src) == 0 ? src.st_mode & 07777 : 0600;
+    if (::stat(to.c_str(), &dst) == 0) mode &= dst.st_mode & 07777;
+    try {
+        atomicCopyFromDescriptor(in, to, mode, shownFrom, shownTo);
+    } catch (...) {
+        ::close(in);
+        throw;
+    }
+    ::close(in);
+}
+
 fs::path inUseLockPath(const fs::path& file) {
-    return file.parent_path() / ("." + file.filename().string() + ".lock");
+    // A database reached through a link is locked where it lies, so that
+    // users of either name exclude each other.
+    std::error_code ec;
+    fs::path real = fs::is_symlink(file, ec) ? fs::weakly_canonical(file, ec) : file;
+    if (ec || real.empty()) real = file;
+    return real.parent_path() / ("." + real.filename().string() + ".lock");
 }
 
 namespace {

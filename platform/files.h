@@ -17,14 +17,23 @@ namespace platform {
 // Writes `bytes` to `target` atomically (temporary file beside it, fsync,
 // rename, fsync of the directory). `shown` names the file in failures.
 void atomicWriteFile(const std::filesystem::path& target, std::string_view bytes, const std::string& shown);
+// The copy never widens permissions: it gets the source's, less what the
+// file it replaces withholds.
 void atomicCopyFile(const std::filesystem::path& from, const std::filesystem::path& to, const std::string& shownFrom,
                     const std::string& shownTo);
+// Copies what the open descriptor `from` holds, read with pread so that its
+// offset is left alone and it is not closed (closing a descriptor of a
+// database drops the process's library locks on it), atomically to `to` with
+// permissions `mode`.
+void atomicCopyFromDescriptor(int from, const std::filesystem::path& to, unsigned mode, const std::string& shownFrom,
+                              const std::string& shownTo);
 void syncDirectory(const std::filesystem::path& dir);
 
 // The lock file beside a file that the database engine has open
 // (".<name>.lock"): every open handle holds its first byte shared. Copying
 // over or deleting such a file waits for nobody: it fails with 70 while the
 // byte is held, instead of leaving the other users writing to a lost file.
+// For a symbolic link, the lock file of the file it leads to.
 std::filesystem::path inUseLockPath(const std::filesystem::path& file);
 
 class FileChannels;

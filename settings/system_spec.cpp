@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <variant>
@@ -231,13 +232,67 @@ std::string localText(const std::string& v, const char* name, const std::string&
 
 // ---- load
 
-// The reading failure once the backups have been put back and read as well.
-platform::Failure unreadableAfterRestore(const platform::Failure& f, const std::string& file) {
-    std::string backup = file == kWSpecFile ? kWSpecBackup : kExtraDataBackup;
+// One of the two store files with its one-time backup, under the names each
+// routine uses for them.
+struct StoreFile {
+    const char* path;        // as read: "M:\WSPEC.DAT"
+    const char* backup;      // as tested and named: "M:\WSpec.old"
+    const char* copyFrom;    // as copied back: "M:\wspec.old" over ...
+    const char* copyTo;      // ... "M:\WSpec.dat"
+    bool wspec;
+};
+const StoreFile kStoreFiles[] = {
+    {kWSpecFile, kWSpecBackup, "M:\\wspec.old", "M:\\WSpec.dat", true},
+    {kExtraDataFile, kExtraDataBackup, "M:\\wextradata.old", "M:\\Wextradata.dat", false},
+};
+
+// Reads one store file into the record; failures go to the caller.
+void readStoreFile(SettingsEnv& env, const StoreFile& f, SettingsState& st) {
+    auto in = env.files.openInput(f.path);
+    if (f.wspec) {
+        ++st.reads.wspec;
+        for (const auto& line : wspecLayout())
+            for (const auto& slot : line) readSlot(*in, slot, st);
+    } else {
+        ++st.reads.extraData;
+        for (const auto& slot : extraDataLayout()) readSlot(*in, slot, st);
+    }
+    in->close();
+}
+
+// A failure that no copy of a backup can mend: the data directory is not
+// there, or the file's name leads out of it.
+bool beyondRestore(const platform::Failure& f) { return f.number() == 76 || f.number() == 64; }
+
+// The reading failure once the backup has been put back and read as well.
+platform::Failure unreadableAfterRestore(const platform::Failure& f, const StoreFile& file) {
     return platform::Failure(f.number(),
-                             f.description() + ": the settings file " + file +
-                                 " cannot be read, even after restoring it from " + backup,
-                             file);
+                             f.description() + ": the settings file " + file.path +
+                                 " cannot be read, even after restoring it from " + file.backup,
+                             file.path);
+}
+
+std::string stamp(const platform::Workstation& ws) {
+    platform::Date d = ws.now();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
+    return buf;
+}
+
+// Puts one file's backup back. The unreadable file is kept beside it, and
+// the restore is recorded. A missing backup fails as its copy would (53
+// naming it), before anything is touched.
+void restoreStoreFile(SettingsEnv& env, const StoreFile& f, const platform::Failure& why) {
+    env.files.closeAll();
+    if (!env.files.exists(f.copyFrom)) throw platform::fileNotFound(f.copyFrom);
+    SettingsRestore r{f.path, f.backup, "", why.what()};
+    if (env.files.exists(f.path)) {
+        r.keptAs = std::string(f.path) + ".damaged-" + stamp(env.workstation);
+        env.files.copy(f.path, r.keptAs);
+    }
+    env.files.copy(f.copyFrom, f.copyTo);
+    env.files.closeAll();
+    env.state.restored.push_back(std::move(r));
 }
 
 void loadSystemSpec(SettingsEnv& env, bool mayRestore) {
@@ -245,26 +300,26 @@ void loadSystemSpec(SettingsEnv& env, bool mayRestore) {
     SettingsState& st = env.state;
     st.programDate = env.workstation.today();
 
-    std::string reading = kWSpecFile;
-    try {
-        {
-            auto in = env.files.openInput(kWSpecFile);
-            ++st.reads.wspec;
-            for (const auto& line : wspecLayout())
-                for (const auto& slot : line) readSlot(*in, slot, st);
-            in->close();
+    // Each file that cannot be read is restored from its own backup, once per
+    // load; a sound file is never replaced by its (older) backup.
+    bool restored[2] = {false, false};
+    for (;;) {
+        size_t reading = 0;
+        try {
+            for (; reading < 2; ++reading) readStoreFile(env, kStoreFiles[reading], st);
+            break;
+        } catch (const platform::Failure& f) {
+            if (beyondRestore(f)) {
+                if (f.number() == 76)
+                    throw platform::Failure(76, "Path not found: the data directory of " +
+                                                    std::string(kStoreFiles[reading].path) + " is not there",
+                                            kStoreFiles[reading].path);
+                throw;
+            }
+            if (!mayRestore || restored[reading]) throw unreadableAfterRestore(f, kStoreFiles[reading]);
+            restoreStoreFile(env, kStoreFiles[reading], f);
+            restored[reading] = true;
         }
-        reading = kExtraDataFile;
-        {
-            auto in = env.files.openInput(kExtraDataFile);
-            ++st.reads.extraData;
-            for (const auto& slot : extraDataLayout()) readSlot(*in, slot, st);
-            in->close();
-        }
-    } catch (const platform::Failure& f) {
-        if (!mayRestore) throw unreadableAfterRestore(f, reading);
-        RestoreSystemSpec(env);
-        return;
     }
     if (st.spec.TxtUseAccountTimer.empty()) st.spec.TxtUseAccountTimer = "Y";
 }
@@ -282,8 +337,15 @@ void SaveSystemSpec(SettingsEnv& env) {
 
 void RestoreSystemSpec(SettingsEnv& env) {
     env.files.closeAll();
-    env.files.copy("M:\\wspec.old", "M:\\WSpec.dat");
-    env.files.copy("M:\\wextradata.old", "M:\\Wextradata.dat");
+    for (const StoreFile& f : kStoreFiles) {
+        SettingsState scratch;
+        try {
+            readStoreFile(env, f, scratch);
+        } catch (const platform::Failure& why) {
+            if (beyondRestore(why)) throw;
+            restoreStoreFile(env, f, why);
+        }
+    }
     env.files.closeAll();
     // One restore per load: backups that cannot be read either end the load.
     loadSystemSpec(env, false);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/money.h"
@@ -61,6 +62,14 @@ struct ReadCounts {
     int localSpec = 0;
 };
 
+// A store file put back from its backup because it could not be read.
+struct SettingsRestore {
+    std::string file;    // M:\WExtraData.Dat
+    std::string backup;  // M:\Wextradata.old
+    std::string keptAs;  // the unreadable file kept beside, "" when it was missing
+    std::string reason;  // the reading failure
+};
+
 struct SettingsState {
     SystemSpec spec;
     LocalSpec local;
@@ -68,6 +77,7 @@ struct SettingsState {
     std::string programDate;  // the date the tools treat as today
     std::string localPrefix;  // "" until ResetSharedValues, then "G:"
     ReadCounts reads;
+    std::vector<SettingsRestore> restored;  // every restore since the program started
 };
 
 struct SettingsEnv {
@@ -90,18 +100,21 @@ inline constexpr int kExtraDataLines = 105;
 inline constexpr int kLocalSpecLines = 13;
 
 // Reads both store files into state.spec. A file that is missing, ends early or
-// holds a value out of its field's range makes the load restore the backups
-// and read once more; fields read before the failure keep their new values.
-// A missing backup fails with that copy's failure (53 naming the backup); files
-// that cannot be read after the restore either fail with the reading failure,
-// naming the file.
+// holds a value out of its field's range is restored from its own backup (the
+// other file is left as it is), the unreadable file kept beside it as
+// "<name>.damaged-<time>", the restore recorded in state.restored, and the
+// files are read once more; fields read before the failure keep their new
+// values. A missing backup fails with 53 naming it, before anything is
+// touched; a file that cannot be read after its restore fails with the
+// reading failure, naming the file; a missing data directory fails with 76
+// naming the file, and a name leading out of the directory with 64.
 void LoadSystemSpec(SettingsEnv& env);
 // Writes both store files from state.spec, each replaced atomically. A text
 // value that needs quoting but holds a double quote cannot be written so that
 // it reads back as it is; it is refused (failure 5) before anything is written.
 void SaveSystemSpec(SettingsEnv& env);
-// Closes every open file, copies the backups over both store files and loads
-// them (without a further restore).
+// Closes every open file, copies the backup over each store file that cannot
+// be read (as the load does) and loads them (without a further restore).
 void RestoreSystemSpec(SettingsEnv& env);
 // Makes each backup that does not exist yet; an existing backup is kept.
 void BackupSystemSpec(SettingsEnv& env);

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "platform/engine/engine.h"
+#include "platform/failure.h"
+#include "settings/system_spec.h"
 #include "settings/program/program_settings.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
@@ -67,8 +69,14 @@ CoverScreen::CoverScreen(Program& p, const std::string& name) : Screen(p, {.name
 
 void StartScreen::load() {
     Program& p = program();
-    // 1. The workstation's short date, before anything else.
-    p.workstation().setShortDateFormat("MM/dd/yyyy");
+    // 1. The workstation's short date, before anything else. Its result is
+    // ignored: a setting that cannot be kept holds for this run all the same.
+    try {
+        p.workstation().setShortDateFormat("MM/dd/yyyy");
+    } catch (const platform::Failure& f) {
+        std::fprintf(stderr, "The workstation's short-date setting could not be kept (%s); it holds for this run only.\n",
+                     f.what());
+    }
     // 2. The covers around the layout area (a display smaller than the area
     // gives covers of no size rather than negative ones).
     int W = p.displayWidthTwips(), H = p.displayHeightTwips();
@@ -91,6 +99,13 @@ void StartScreen::load() {
     p.yield();
     // 5. Creates the main menu hidden; its clock runs from now on.
     settings::LoadSystemSpec(p);
+    for (const auto& r : settings::state(p).restored) {
+        std::printf("Settings: %s could not be read (%s); it was restored from %s", r.file.c_str(), r.reason.c_str(),
+                    r.backup.c_str());
+        if (!r.keptAs.empty()) std::printf(", and the unreadable file is kept as %s", r.keptAs.c_str());
+        std::printf(".\n");
+    }
+    std::fflush(stdout);
     // 6.
     for (int i = 0; i < 12; ++i) {
         RebuildFile(kDatabases[i]);
@@ -113,9 +128,7 @@ void StartScreen::RebuildFile(const std::string& name) {
     std::fflush(stdout);
     program().yield();
     platform::RepairReport rep = program().engine().repair("M:\\" + name);
-    if (rep.damaged || rep.rowsInConflict) {
-        for (const auto& n : rep.notes) std::printf("  %s: %s\n", name.c_str(), n.c_str());
-    }
+    for (const auto& n : rep.notes) std::printf("  %s: %s\n", name.c_str(), n.c_str());
     std::string done = "Rebuilding File - " + name + " - Done.";
     status.setText(done);
     std::printf("%s\n", done.c_str());

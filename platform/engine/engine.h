@@ -118,11 +118,24 @@ public:
     virtual void close() = 0;
 };
 
+// What a repair found and did, for the user and for the recovery log.
 struct RepairReport {
-    bool damaged = false;            // damage was found and rows were salvaged
+    bool damaged = false;            // the check found damage and the rows were salvaged
+    std::vector<std::string> findings;  // what the check found (the first few), when damaged
     long long rowsKept = 0;          // rows in the repaired file (all tables)
-    long long rowsInConflict = 0;    // rows that broke a unique index (kept apart)
-    std::string keptOriginal;        // program path of the damaged original kept beside
+    long long rowsInConflict = 0;    // rows that broke a unique index, set apart in "<table>_conflicts"
+    std::vector<std::string> conflictTables;  // where those rows are
+    // Damaged files only.
+    long long pages = 0;             // pages of the damaged file
+    long long pagesDamaged = 0;      // pages that could not be read as they should
+    long long rowsSalvaged = 0;      // rows read back (kept and in conflict)
+    long long rowsNotRecovered = 0;  // rows on damaged pages that could not be read
+    bool rowsNotRecoveredEstimated = false;  // no intact index counted the rows: an estimate
+    long long rowsSetAside = 0;      // rows only on pages listed as free: not taken in, left in the original
+    std::string keptOriginal;        // program path of the damaged original, kept as a copy
+    std::vector<std::string> keptWith;  // its journal or write-ahead log files, kept beside it
+    // Either kind.
+    bool logTakenIn = false;         // committed changes in a write-ahead log were taken in
     std::vector<std::string> notes;  // one line per finding, for the user
 };
 
@@ -139,8 +152,16 @@ public:
     // not flushed to disk one by one. The caller syncs the file when it is
     // complete; after a crash before that, the file is to be thrown away.
     virtual std::shared_ptr<Database> createUnsynced(const std::string& programPath) = 0;
-    // Brings the file back into a state the engine can open, in place.
+    // Brings the file back into a state the engine can open, in place: a file
+    // that passes the check is rebuilt by the library; a damaged one has its
+    // rows salvaged, and the original is kept as a copy. 3024 missing, 3343
+    // not a database (untouched), 3045 in use here or by any other program
+    // (nothing changed).
     virtual RepairReport repair(const std::string& programPath) = 0;
+    // The library's full check of a database's structure, indexes and rows
+    // (what the repair checks first); empty when sound. The file is not
+    // changed (an unfinished change is rolled back, as any opening does).
+    virtual std::vector<std::string> check(const std::string& programPath) = 0;
     // A compacted copy at the destination (3204 when it exists); source unchanged.
     virtual void compact(const std::string& source, const std::string& destination) = 0;
     // Puts the content of a compacted copy that compact() made into the

@@ -1,20 +1,21 @@
 #include "platform/engine/repair.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <map>
+#include <optional>
 
 #include "platform/codepage.h"
-#include "platform/engine/compacted_copy.h"
+#include "platform/engine/integrity.h"
+#include "platform/engine/rebuild.h"
 #include "platform/engine/salvage.h"
 #include "platform/engine/schema.h"
 #include "platform/engine/sqlite_engine_internal.h"
 #include "platform/files.h"
-#include "platform/numbers.h"
 
 namespace fs = std::filesystem;
 
@@ -24,16 +25,10 @@ using namespace sqlite_backend;
 
 namespace {
 
-bool isDamageCode(int code) {
-    int c = code & 0xFF;
-    return c == SQLITE_CORRUPT || c == SQLITE_NOTADB || c == SQLITE_IOERR || c == SQLITE_FORMAT ||
-           c == SQLITE_RANGE || c == SQLITE_MISMATCH || c == SQLITE_SCHEMA || c == SQLITE_ERROR;
-}
-
-struct SchemaRow {
-    std::string type, name, table, sql;
-    long long root = 0;
-};
+// How long the repair waits for another program's transaction on the file
+// to end before it calls the file in use.
+constexpr int kWaitForOthersMs = 3000;
+constexpr int kFindingsKept = 20;
 
 struct Temp {
     fs::path path;
@@ -65,330 +60,68 @@ struct Db {
     }
 };
 
-sqlite3* openBuild(const fs::path& tmp, const std::string& shown) {
-    ::unlink(tmp.c_str());
-    ::unlink((tmp.string() + "-journal").c_str());
-    sqlite3* db = openConnection(tmp, shown, true);
-    try {
-        sq::exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-16384");
-    } catch (const sq::SqlError& e) {
-        sqlite3_close(db);
-        throw mapSqlError(e, shown);
+// The database file's descriptor, opened before the library locks the file
+// and closed only after the library has let go of it: the library's locks
+// are the process's, and closing any descriptor of the file drops them. All
+// direct reading of the file (its header, salvage, the kept copy) goes
+// through this one.
+class HeldFile {
+public:
+    HeldFile(const fs::path& p, const std::string& shown) {
+        fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) throw fromErrno(errno, shown);
     }
-    return db;
-}
+    ~HeldFile() { ::close(fd_); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    int fd() const { return fd_; }
+    bool looksLikeDatabase() const {
+        char head[16] = {};
+        return ::pread(fd_, head, sizeof head, 0) == 16 && std::memcmp(head, "SQLite format 3\0", 16) == 0;
+    }
+    // The header's write version: above 2 the library takes the file for one
+    // of a later format that it may read but not write.
+    bool writableByLibrary() const {
+        unsigned char v = 0;
+        return ::pread(fd_, &v, 1, 18) != 1 || v <= 2;
+    }
+    unsigned mode() const {
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 ? st.st_mode & 07777 : 0600;
+    }
 
-std::vector<SchemaRow> readMaster(sqlite3* db, const std::string& dbName) {
-    std::vector<SchemaRow> rows;
-    sq::Stmt s(db, "SELECT type, name, tbl_name, rootpage, sql FROM " + dbName +
-                       ".sqlite_master WHERE sql IS NOT NULL ORDER BY rowid");
-    while (s.step()) rows.push_back({s.colText(0), s.colText(1), s.colText(2), s.colText(4), s.colInt(3)});
-    return rows;
-}
+private:
+    int fd_ = -1;
+};
 
-bool isUserTable(const SchemaRow& r) {
-    return r.type == "table" && asciiLower(r.name).rfind("sqlite_", 0) != 0 &&
-           !equalsNoCase(r.name, schema::kSchemaCopyTable);
-}
+// A write-ahead log opened for reading, when there is one.
+class HeldLog {
+public:
+    explicit HeldLog(const fs::path& p) {
+        if (!p.empty()) fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    ~HeldLog() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HeldLog(const HeldLog&) = delete;
+    HeldLog& operator=(const HeldLog&) = delete;
+    int fd() const { return fd_; }
 
-std::string columnList(const TableDef& d) {
-    std::string s;
-    for (size_t i = 0; i < d.columns.size(); ++i) {
-        if (i) s += ", ";
-        s += sq::quoteIdent(d.columns[i].name);
-    }
-    return s;
-}
+private:
+    int fd_ = -1;
+};
 
-}  // namespace
-
-long long createIndexKeepingConflicts(sqlite3* db, const std::string& indexSql, RepairReport& rep) {
-    try {
-        sq::exec(db, indexSql);
-        return 0;
-    } catch (const sq::SqlError& e) {
-        if ((e.code & 0xFF) != SQLITE_CONSTRAINT) throw;
-    }
-    // Which table and columns: read from a scratch copy of the index.
-    std::string scratch = indexSql;
-    size_t on = asciiUpper(scratch).find(" ON ");
-    if (on == std::string::npos) throw sq::SqlError{SQLITE_ERROR, "index statement"};
-    std::string tail = scratch.substr(on + 4);
-    sq::exec(db, "CREATE INDEX velmora_scratch_ix ON " + tail);
-    std::string table;
-    std::vector<std::string> cols;
-    {
-        sq::Stmt t(db, "SELECT tbl_name FROM sqlite_master WHERE name='velmora_scratch_ix'");
-        if (t.step()) table = t.colText(0);
-        sq::Stmt c(db, "PRAGMA index_info(velmora_scratch_ix)");
-        while (c.step()) cols.push_back(c.colText(2));
-    }
-    sq::exec(db, "DROP INDEX velmora_scratch_ix");
-    TableDef def = schema::readTable(db, table);
-    TableDef conflicts = def;
-    conflicts.name = def.name + "_conflicts";
-    conflicts.indexes.clear();
-    sq::exec(db, "CREATE TABLE IF NOT EXISTS " +
-                     schema::createTableSql(conflicts).substr(std::strlen("CREATE TABLE ")));
-    // One left by an earlier repair lacks the columns added since.
-    TableDef existing = schema::readTable(db, conflicts.name);
-    for (auto col : def.columns) {
-        if (existing.column(col.name)) continue;
-        col.defaultValue = Value();
-        if (col.type == ColumnType::Counter) col.type = ColumnType::Long;
-        sq::exec(db, "ALTER TABLE " + sq::quoteIdent(existing.name) + " ADD COLUMN " + schema::columnSql(col));
-    }
-    std::string notNull, group;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        if (i) { notNull += " AND "; group += ", "; }
-        notNull += sq::quoteIdent(cols[i]) + " IS NOT NULL";
-        group += sq::quoteIdent(cols[i]);
-    }
-    std::string q = sq::quoteIdent(def.name);
-    std::string pick = "SELECT rowid FROM " + q + " WHERE " + notNull + " AND rowid NOT IN (SELECT min(rowid) FROM " +
-                       q + " WHERE " + notNull + " GROUP BY " + group + ")";
-    std::string cl = columnList(def);
-    std::string c = sq::quoteIdent(conflicts.name);
-    // The rows to move, decided once; a conflicts table left by an earlier
-    // repair may already hold rows under the same row ids, so those rows get
-    // new ids there instead of being mistaken for rows already moved.
-    sq::exec(db, "DROP TABLE IF EXISTS temp.velmora_pick");
-    sq::exec(db, "CREATE TEMP TABLE velmora_pick (id INTEGER PRIMARY KEY, clash INTEGER)");
-    sq::exec(db, "INSERT INTO temp.velmora_pick SELECT rowid, rowid IN (SELECT rowid FROM " + c + ") FROM " + q +
-                     " WHERE rowid IN (" + pick + ")");
-    sq::exec(db, "INSERT INTO " + c + " (rowid, " + cl + ") SELECT rowid, " + cl + " FROM " + q +
-                     " WHERE rowid IN (SELECT id FROM temp.velmora_pick WHERE clash = 0) ORDER BY rowid");
-    sq::exec(db, "INSERT INTO " + c + " (" + cl + ") SELECT " + cl + " FROM " + q +
-                     " WHERE rowid IN (SELECT id FROM temp.velmora_pick WHERE clash = 1) ORDER BY rowid");
-    sq::exec(db, "DELETE FROM " + q + " WHERE rowid IN (SELECT id FROM temp.velmora_pick)");
-    long long moved = sqlite3_changes(db);
-    sq::exec(db, "DROP TABLE temp.velmora_pick");
-    sq::exec(db, indexSql);
-    rep.notes.push_back(std::to_string(moved) + " rows of table " + def.name + " broke the unique index on " + group +
-                        "; they are kept in table " + conflicts.name + ".");
-    return moved;
-}
-
-namespace {
-
-void finishSchema(sqlite3* db, const std::vector<std::string>& indexSql, RepairReport& rep) {
-    for (const auto& ix : indexSql) rep.rowsInConflict += createIndexKeepingConflicts(db, ix, rep);
-    schema::refreshSchemaCopy(db);
-}
-
-long long countRows(sqlite3* db) {
-    long long n = 0;
-    for (auto& t : schema::tableNames(db)) {
-        sq::Stmt s(db, "SELECT count(*) FROM " + sq::quoteIdent(t));
-        s.step();
-        n += s.colInt(0);
-    }
-    return n;
-}
-
-// The sound path: every table read through the library into a fresh file.
-// Throws SqlError with a damage code when the library meets damage.
-void rebuildThroughLibrary(const fs::path& src, const fs::path& tmp, const std::string& shown, RepairReport& rep) {
-    ::unlink(tmp.c_str());
-    ::unlink((tmp.string() + "-journal").c_str());
-    std::vector<SchemaRow> master;
-    {
-        // The library's own copy into a fresh file: every page of every table
-        // and index is read (which is where damage shows), rows keep their
-        // order and row ids, indexes are copied rather than sorted anew.
-        Db in;
-        try {
-            in.db = openConnection(src, shown, false);
-        } catch (const Failure& f) {
-            throw sq::SqlError{SQLITE_NOTADB, f.description()};  // unreadable: salvage it
-        }
-        master = readMaster(in.db, "main");
-        sq::Stmt v(in.db, "VACUUM INTO ?1");
-        v.bindText(1, tmp.string());
-        v.step();
-    }
-    Db out;
-    out.db = openConnection(tmp, shown, false);
-    // A copied unique index holds what the old one held; a damaged one may
-    // have let duplicates in. Those rows are set apart and the index rebuilt.
-    std::vector<std::string> rebuild;
-    for (auto& r : master) {
-        if (r.type != "index" || asciiUpper(r.sql).rfind("CREATE UNIQUE", 0) != 0) continue;
-        std::string cols, notNull;
-        {
-            sq::Stmt info(out.db, "PRAGMA index_info(" + sq::quoteIdent(r.name) + ")");
-            while (info.step()) {
-                std::string c = sq::quoteIdent(info.colText(2));
-                cols += (cols.empty() ? "" : ", ") + c;
-                notNull += (notNull.empty() ? "" : " AND ") + c + " IS NOT NULL";
-            }
-        }
-        bool duplicates;
-        {
-            sq::Stmt dup(out.db, "SELECT 1 FROM " + sq::quoteIdent(r.table) + " WHERE " + notNull + " GROUP BY " +
-                                     cols + " HAVING count(*) > 1 LIMIT 1");
-            duplicates = dup.step();
-        }
-        if (duplicates) {
-            sq::exec(out.db, "DROP INDEX " + sq::quoteIdent(r.name));
-            rebuild.push_back(r.sql);
-        }
-    }
-    finishSchema(out.db, rebuild, rep);
-    rep.rowsKept = countRows(out.db);
-    sqlite3_close_v2(out.db);
-    out.db = nullptr;
-}
-
-void bindSalvaged(sq::Stmt& s, int i, const salvage::Cell& c) {
-    switch (c.kind) {
-        case salvage::Cell::Integer: s.bindInt(i, c.i); break;
-        case salvage::Cell::Real: s.bindDouble(i, c.r); break;
-        case salvage::Cell::Text: s.bindText(i, c.bytes); break;
-        case salvage::Cell::Blob:
-            sqlite3_bind_blob(s.get(), i, c.bytes.data(), static_cast<int>(c.bytes.size()), SQLITE_TRANSIENT);
-            break;
-        default: s.bindNull(i);
-    }
-}
-
-// The damaged path: rows read page by page.
-void rebuildBySalvage(const fs::path& src, const fs::path& tmp, const std::string& shown, RepairReport& rep,
-                      bool headerOk) {
-    salvage::Reader reader(src);
-    std::vector<SchemaRow> master;
-    // The library may still read the schema when only data pages are damaged.
-    if (headerOk) {
-        try {
-            Db in;
-            in.db = openConnection(src, shown, false);
-            master = readMaster(in.db, "main");
-        } catch (const sq::SqlError&) {
-            master.clear();
-        } catch (const Failure&) {
-            master.clear();
-        }
-    }
-    if (master.empty()) {
-        for (auto& e : reader.schema()) {
-            if (e.sql.empty()) continue;
-            SchemaRow r;
-            r.sql = e.sql;
-            r.root = e.rootPage;
-            std::string up = asciiUpper(e.sql);
-            if (e.type == "copy") r.type = up.rfind("CREATE TABLE", 0) == 0 ? "table" : "index";
-            else r.type = e.type;
-            r.name = e.name;
-            r.table = e.tableName;
-            bool dup = false;
-            for (auto& m : master)
-                if (m.sql == r.sql) {
-                    dup = true;
-                    if (!m.root && r.root) m.root = r.root;
-                }
-            if (!dup) master.push_back(r);
-        }
-    }
-    std::vector<SchemaRow> tables;
-    std::vector<std::string> indexes;
-    const SchemaRow* sequence = nullptr;
-    for (auto& r : master) {
-        if (r.type == "table" && equalsNoCase(r.name, "sqlite_sequence") && r.root) sequence = &r;
-        if (r.type == "index") indexes.push_back(r.sql);
-        if (r.type != "table") continue;
-        if (r.name.empty()) {
-            // A statement from the schema copy: the table name follows CREATE TABLE.
-            Db probe;
-            probe.db = openBuild(tmp, shown);
-            try {
-                sq::exec(probe.db, r.sql);
-                auto names = schema::tableNames(probe.db);
-                if (!names.empty()) r.name = names.front();
-            } catch (const sq::SqlError&) {
-            }
-        }
-        if (!r.name.empty() && isUserTable(r)) tables.push_back(r);
-    }
-    if (tables.empty()) throw unrecognized(shown);
-
-    Db out;
-    out.db = openBuild(tmp, shown);
-    sq::exec(out.db, "BEGIN");
-    std::vector<salvage::TableTarget> targets;
-    std::vector<TableDef> defs;
-    for (auto& t : tables) {
-        sq::exec(out.db, t.sql);
-        defs.push_back(schema::readTable(out.db, t.name));
-        targets.push_back({t.name, t.root, static_cast<int>(defs.back().columns.size())});
-    }
-    // The counters' high-water marks, so that a counter does not hand out a
-    // number again; walking that tree also keeps its pages out of the orphans
-    // offered to the tables.
-    std::vector<std::pair<std::string, long long>> counters;
-    size_t sequenceTarget = targets.size();
-    if (sequence) targets.push_back({"sqlite_sequence", sequence->root, 2});
-    std::map<std::pair<size_t, size_t>, sq::Stmt> inserts;
-    long long dropped = 0;
-    reader.collect(targets, [&](size_t ti, const salvage::Row& row) {
-        if (ti == sequenceTarget) {
-            if (row.values.size() == 2 && row.values[0].kind == salvage::Cell::Text &&
-                row.values[1].kind == salvage::Cell::Integer)
-                counters.emplace_back(row.values[0].bytes, row.values[1].i);
-            return;
-        }
-        const TableDef& d = defs[ti];
-        size_t k = row.values.size();
-        if (k > d.columns.size()) { ++dropped; return; }
-        auto key = std::make_pair(ti, k);
-        auto it = inserts.find(key);
-        if (it == inserts.end()) {
-            std::string cols = "rowid", qs = "?1";
-            for (size_t i = 0; i < k; ++i) {
-                cols += ", " + sq::quoteIdent(d.columns[i].name);
-                qs += ", ?" + std::to_string(i + 2);
-            }
-            it = inserts.emplace(key, sq::Stmt(out.db, "INSERT OR IGNORE INTO " + sq::quoteIdent(d.name) + " (" +
-                                                           cols + ") VALUES (" + qs + ")")).first;
-        }
-        sq::Stmt& s = it->second;
-        s.reset();
-        s.bindInt(1, row.rowid);
-        for (size_t i = 0; i < k; ++i) bindSalvaged(s, static_cast<int>(i + 2), row.values[i]);
-        s.step();
-    });
-    inserts.clear();
-    bool hasSeq = false;
-    {
-        sq::Stmt q(out.db, "SELECT 1 FROM sqlite_master WHERE name='sqlite_sequence'");
-        hasSeq = q.step();
-    }
-    for (auto& [name, seq] : counters) {
-        bool known = false;
-        for (auto& t : tables) known = known || t.name == name;
-        if (!hasSeq || !known) continue;
-        sq::Stmt up(out.db, "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1");
-        up.bindText(1, name);
-        up.bindInt(2, seq);
-        up.step();
-        if (sqlite3_changes(out.db) == 0) {
-            sq::Stmt ins(out.db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)");
-            ins.bindText(1, name);
-            ins.bindInt(2, seq);
-            ins.step();
-        }
-    }
-    sq::exec(out.db, "COMMIT");
-    finishSchema(out.db, indexes, rep);
-    rep.rowsKept = countRows(out.db);
-    const auto& st = reader.stats();
-    rep.notes.push_back("Damage found: " + std::to_string(st.pagesDamaged) + " damaged pages of " +
-                        std::to_string(st.pages) + "; " + std::to_string(rep.rowsKept) + " rows salvaged" +
-                        (st.rowsUnreadable + dropped ? ", " + std::to_string(st.rowsUnreadable + dropped) +
-                                                            " unreadable rows lost"
-                                                      : std::string()) +
-                        ".");
-    sqlite3_close_v2(out.db);
-    out.db = nullptr;
+// Whether another process holds any lock on the file (a live write-ahead log
+// user holds its shared-memory file's locks for as long as it is connected).
+bool lockedElsewhere(const fs::path& p) {
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    bool held = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 std::string stamp() {
@@ -400,23 +133,183 @@ std::string stamp() {
     return buf;
 }
 
-// Keeps the damaged original under a clear name beside the result.
-std::string keepOriginal(const fs::path& host, const std::string& shown) {
-    std::string stem = host.stem().string(), ext = host.extension().string();
-    fs::path kept;
-    for (int n = 0;; ++n) {
-        kept = host.parent_path() / (stem + ".damaged-" + stamp() + (n ? "-" + std::to_string(n) : "") + ext);
-        std::error_code ec;
-        if (!fs::exists(kept, ec)) break;
-    }
-    if (::link(host.c_str(), kept.c_str()) != 0) atomicCopyFile(host, kept, shown, kept.filename().string());
-    // A journal left with the damaged file belongs to it, not to the new file.
-    fs::path journal = host.string() + "-journal";
+const char* const kSideSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool present(const fs::path& p) {
     std::error_code ec;
-    if (fs::exists(journal, ec)) ::rename(journal.c_str(), (kept.string() + "-journal").c_str());
-    syncDirectory(host.parent_path());
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// A free name for the kept original beside the file, its side files' names
+// free as well.
+fs::path keptPathFor(const fs::path& host) {
+    std::string stem = host.stem().string(), ext = host.extension().string();
+    for (int n = 0;; ++n) {
+        fs::path kept = host.parent_path() / (stem + ".damaged-" + stamp() + (n ? "-" + std::to_string(n) : "") + ext);
+        bool taken = present(kept);
+        for (const char* s : kSideSuffixes) taken = taken || present(kept.string() + s);
+        if (!taken) return kept;
+    }
+}
+
+// "M:\name" for a file beside `shown`'s.
+std::string shownBeside(const std::string& shown, const fs::path& file) {
     std::string drivePart = shown.substr(0, shown.find(':') + 1);
-    return drivePart + (drivePart == "G:" ? "" : "\\") + kept.filename().string();
+    return drivePart + (drivePart == "G:" ? "" : "\\") + file.filename().string();
+}
+
+// The connection the repair works through: it waits a while for another
+// program's transaction, and once it has locked the file exclusively it
+// keeps the lock until it is closed, so that nobody commits between the
+// check and the result being in place.
+sqlite3* openForRepair(const fs::path& host, const std::string& shown) {
+    sqlite3* db = nullptr;
+    // Opened by hand: the engine's usual settings are statements that read
+    // the file, which may not be readable.
+    int rc = sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sq::SqlError e{rc, db ? sqlite3_errmsg(db) : "open"};
+        sqlite3_close(db);
+        throw mapSqlError(e, shown);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kWaitForOthersMs);
+    try {
+        sq::exec(db, "PRAGMA locking_mode=EXCLUSIVE");
+    } catch (const sq::SqlError& e) {
+        sqlite3_close(db);
+        throw mapSqlError(e, shown);
+    }
+    return db;
+}
+
+// A library failure during the repair: busy is the file in use, never damage.
+Failure repairFailure(const sq::SqlError& e, const std::string& shown) {
+    if (integrity::isBusy(e.code)) return inUse(shown);
+    return mapSqlError(e, shown);
+}
+
+// Writes the built content into the open original through the library's
+// journaled copy, under the lock the connection holds.
+void copyInto(sqlite3* dest, sqlite3* source) {
+    sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
+    if (!b) throw sq::SqlError{sqlite3_extended_errcode(dest), sqlite3_errmsg(dest)};
+    int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) throw sq::SqlError{sqlite3_extended_errcode(dest), sqlite3_errmsg(dest)};
+}
+
+// The kept schema copy, brought in step with the schema when it is not.
+void refreshSchemaCopyIfStale(sqlite3* db) {
+    auto statements = [&](const std::string& sql) {
+        std::vector<std::string> out;
+        sq::Stmt s(db, sql);
+        while (s.step()) out.push_back(s.colText(0));
+        return out;
+    };
+    bool present = false;
+    {
+        sq::Stmt s(db, std::string("SELECT 1 FROM sqlite_master WHERE type='table' AND name='") + schema::kSchemaCopyTable +
+                           "'");
+        present = s.step();
+    }
+    if (present &&
+        statements(std::string("SELECT sql FROM ") + schema::kSchemaCopyTable + " ORDER BY rowid") ==
+            statements("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite%' "
+                       "AND name NOT LIKE 'velmora%' ORDER BY type DESC, rowid"))
+        return;
+    sq::exec(db, "BEGIN");
+    try {
+        schema::refreshSchemaCopy(db);
+        sq::exec(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void step(const StepHook& hook, const char* name) {
+    if (hook) hook(name);
+}
+
+// Copies of a write-ahead log and its shared-memory file taken before the
+// log is taken in, with the main file as it was; they become the kept
+// original when the file proves damaged and are removed otherwise.
+struct StagedOriginal {
+    fs::path base;  // main file copy; side files at base + suffix
+    bool active = false;
+    ~StagedOriginal() { discard(); }
+    void discard() {
+        if (!active) return;
+        ::unlink(base.c_str());
+        for (const char* s : kSideSuffixes) ::unlink((base.string() + s).c_str());
+        active = false;
+    }
+};
+
+// ---- Compacted copies
+
+// What tells a database file's committed content apart from any later one:
+// the library's file change counter (moved on by every committed change in
+// the usual journal mode), the size and the time of the last change.
+struct SourceState {
+    long long changeCounter = 0;
+    long long size = 0;
+    long long modifiedNs = 0;
+    bool operator==(const SourceState&) const = default;
+};
+
+// The record a compacted copy keeps of the database it was made from (an
+// engine table, hidden from callers).
+constexpr const char* kSourceRecord = "velmora_compacted_from";
+
+SourceState stateOf(const HeldFile& held, const std::string& shown) {
+    unsigned char c[4] = {};
+    if (::pread(held.fd(), c, sizeof c, 24) != static_cast<ssize_t>(sizeof c)) throw unrecognized(shown);
+    struct stat st {};
+    if (::fstat(held.fd(), &st) != 0) throw fromErrno(errno, shown);
+    SourceState s;
+    s.changeCounter = (static_cast<long long>(c[0]) << 24) | (c[1] << 16) | (c[2] << 8) | c[3];
+    s.size = static_cast<long long>(st.st_size);
+    s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+
+void recordSource(sqlite3* copy, const SourceState& state) {
+    sq::exec(copy, std::string("CREATE TABLE IF NOT EXISTS ") + kSourceRecord +
+                       " (change_counter INTEGER, size INTEGER, modified_ns INTEGER)");
+    sq::exec(copy, std::string("DELETE FROM ") + kSourceRecord);
+    sq::Stmt s(copy, std::string("INSERT INTO ") + kSourceRecord + " VALUES (?1, ?2, ?3)");
+    s.bindInt(1, state.changeCounter);
+    s.bindInt(2, state.size);
+    s.bindInt(3, state.modifiedNs);
+    s.step();
+}
+
+std::optional<SourceState> recordedSource(sqlite3* copy) {
+    {
+        sq::Stmt t(copy, std::string("SELECT 1 FROM sqlite_master WHERE type='table' AND name='") + kSourceRecord + "'");
+        if (!t.step()) return std::nullopt;
+    }
+    sq::Stmt s(copy, std::string("SELECT change_counter, size, modified_ns FROM ") + kSourceRecord);
+    if (!s.step()) return std::nullopt;
+    return SourceState{s.colInt(0), s.colInt(1), s.colInt(2)};
+}
+
+// What the check found, as a refusal that names the file and says what now.
+Failure damaged(const std::string& shown, const std::vector<std::string>& findings, const std::string& advice) {
+    return Failure(3049, "'" + shown + "' is damaged (" + findings.front() + "). " + advice, shown);
+}
+
+// The library's check of a database open on `db`; a check that cannot finish
+// is a finding of its own.
+std::vector<std::string> checkFindings(sqlite3* db, const std::string& shown) {
+    try {
+        return integrity::findings(db, kFindingsKept);
+    } catch (const sq::SqlError& e) {
+        if (!integrity::isDamage(e.code)) throw repairFailure(e, shown);
+        return {"the check stopped: " + e.message};
+    }
 }
 
 }  // namespace
@@ -430,42 +323,206 @@ bool looksLikeDatabase(const fs::path& host) {
     return n == 16 && std::memcmp(head, "SQLite format 3\0", 16) == 0;
 }
 
-RepairReport repairInPlace(const fs::path& host, const std::string& shown) {
+RepairReport repairInPlace(const fs::path& host, const std::string& shown, const StepHook& hook) {
     std::error_code ec;
     if (!fs::is_regular_file(host, ec)) throw notFound(shown);
     LockFile lock(host, shown);
     if (!lock.tryExclusive()) throw inUse(shown);
+    // The library would take an empty file for a new database.
+    if (fs::file_size(host, ec) == 0 || ec) throw unrecognized(shown);
+    HeldFile held(host, shown);
+    // A program connected through a write-ahead log holds its shared-memory
+    // file's locks even while idle.
+    if (lockedElsewhere(host.string() + "-shm")) throw inUse(shown);
+    step(hook, "opened");
+
     RepairReport rep;
     Temp tmp{tempPathFor(host)};
-    bool headerOk = looksLikeDatabase(host);
-    bool rebuilt = false;
-    if (headerOk) {
+    // What a repair that was stopped may have left is removed first.
+    ::unlink(tmp.path.c_str());
+    ::unlink((tmp.path.string() + "-journal").c_str());
+    StagedOriginal staged{tmp.path.string() + ".original"};
+    ::unlink(staged.base.c_str());
+    for (const char* s : kSideSuffixes) ::unlink((staged.base.string() + s).c_str());
+
+    Db conn;
+    conn.db = openForRepair(host, shown);
+    // The exclusive lock, taken once and kept: an unfinished change left by a
+    // program that stopped is rolled back first (by the library), and a
+    // committed write-ahead log is read in.
+    bool locked = true;
+    std::string lockFinding;
+    try {
+        sq::exec(conn.db, "BEGIN EXCLUSIVE");
+        sq::exec(conn.db, "COMMIT");
+        sq::exec(conn.db, "PRAGMA synchronous=FULL; PRAGMA cache_size=-4096");
+    } catch (const sq::SqlError& e) {
+        // A damaged format number makes the library refuse to write the
+        // file: that is damage too (no program can write to it then).
+        bool refused = (e.code & 0xFF) == SQLITE_READONLY && !held.writableByLibrary();
+        if (!integrity::isDamage(e.code) && !refused) throw repairFailure(e, shown);
+        sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        locked = false;
+        lockFinding = "the library cannot open the file: " + e.message;
+    }
+    step(hook, "locked");
+    if (!locked && !held.looksLikeDatabase() && !present(host.string() + "-wal")) {
+        // Nothing of a database to salvage from; a file that only lost its
+        // header still has its pages and goes on.
+        salvage::Reader probe(salvage::Reader::Borrowed{held.fd()});
+        if (probe.schema().empty()) throw unrecognized(shown);
+    }
+
+    std::vector<std::string> findings;
+    if (locked) {
         try {
-            rebuildThroughLibrary(host, tmp.path, shown, rep);
-            rebuilt = true;
+            std::string mode;
+            {
+                sq::Stmt m(conn.db, "PRAGMA journal_mode");
+                if (m.step()) mode = asciiLower(m.colText(0));
+            }
+            if (mode == "wal") {
+                // Kept as found, for the case that the file proves damaged.
+                atomicCopyFromDescriptor(held.fd(), staged.base, held.mode(), shown, shown);
+                staged.active = true;
+                for (const char* s : {"-wal", "-shm"})
+                    if (present(host.string() + s)) atomicCopyFile(host.string() + s, staged.base.string() + s, shown, shown);
+                sq::exec(conn.db, "PRAGMA journal_mode=DELETE");
+                ::unlink((host.string() + "-shm").c_str());
+                syncDirectory(host.parent_path());
+                rep.logTakenIn = true;
+                rep.notes.push_back("The committed changes in its write-ahead log were taken in.");
+            }
+            findings = integrity::findings(conn.db, kFindingsKept);
         } catch (const sq::SqlError& e) {
-            if (!isDamageCode(e.code)) throw mapSqlError(e, shown);
-            rep = RepairReport();
+            if (!integrity::isDamage(e.code)) throw repairFailure(e, shown);
+            findings.push_back("the library stopped: " + e.message);
+        }
+    } else {
+        findings.push_back(lockFinding);
+    }
+    step(hook, "checked");
+
+    if (findings.empty()) {
+        // Sound: the library rebuilds it in place, in one journaled transaction.
+        try {
+            refreshSchemaCopyIfStale(conn.db);
+            sq::exec(conn.db, "VACUUM");
+            rep.rowsKept = countRows(conn.db);
+            step(hook, "written");
+            return rep;
+        } catch (const sq::SqlError& e) {
+            // A file that passed the check and cannot be rebuilt for want of
+            // space is not damaged: the pass stops and the file stays as it was.
+            if (!integrity::isDamage(e.code) || (e.code & 0xFF) == SQLITE_FULL) throw repairFailure(e, shown);
+            findings.push_back("the library's rebuild stopped: " + e.message);
         }
     }
-    if (!rebuilt) {
+
+    // Damaged: every readable row salvaged into a fresh file, checked, and
+    // written over the original once a copy of the original is kept.
+    rep.damaged = true;
+    rep.findings = findings;
+    {
+        Db out;
         try {
-            rebuildBySalvage(host, tmp.path, shown, rep, headerOk);
+            std::vector<SchemaRow> master;
+            if (locked) {
+                try {
+                    master = readMaster(conn.db);
+                } catch (const sq::SqlError& e) {
+                    if (!integrity::isDamage(e.code)) throw;
+                    master.clear();
+                }
+            }
+            // A log the library could not take in (it cannot open the file)
+            // is read by the salvage itself.
+            HeldLog log(locked ? fs::path() : fs::path(host.string() + "-wal"));
+            salvage::Reader reader(salvage::Reader::Borrowed{held.fd(), log.fd()});
+            out.db = openBuild(tmp.path, shown);
+            buildFromSalvage(reader, std::move(master), out.db, shown, rep);
+            if (reader.logPagesTakenIn()) {
+                rep.logTakenIn = true;
+                rep.notes.push_back("The committed changes in its write-ahead log were taken in.");
+            }
+            step(hook, "salvaged");
+            std::vector<std::string> left = integrity::findings(out.db, 5);
+            if (!left.empty())
+                throw Failure(3049, "Cannot open database '" + shown + "'. The salvaged content failed its check (" +
+                                        left.front() + "); the file is left as it was.",
+                              shown);
         } catch (const sq::SqlError& e) {
-            throw mapSqlError(e, shown);
-        } catch (const std::system_error&) {
-            throw unrecognized(shown);
+            throw repairFailure(e, shown);
         }
-        rep.damaged = true;
+        rep.notes.insert(rep.notes.begin(), "Damage found: " + findings.front() +
+                                                (findings.size() > 1 ? " (and " + std::to_string(findings.size() - 1) +
+                                                                           " more findings)"
+                                                                     : std::string()) +
+                                                ".");
+
+        fs::path kept = keptPathFor(host);
+        bool keptMade = true;
+        if (staged.active) {
+            // The file as found with its log, renamed into place as the kept original.
+            for (const char* s : {"-wal", "-shm"}) {
+                fs::path from = staged.base.string() + s;
+                if (!present(from)) continue;
+                if (::rename(from.c_str(), (kept.string() + s).c_str()) != 0) throw fromErrno(errno, shown);
+                rep.keptWith.push_back(shownBeside(shown, kept.string() + s));
+            }
+            if (::rename(staged.base.c_str(), kept.c_str()) != 0) throw fromErrno(errno, shown);
+            staged.active = false;
+            syncDirectory(host.parent_path());
+        } else if (locked) {
+            // A real copy: the original itself is about to be written over.
+            atomicCopyFromDescriptor(held.fd(), kept, held.mode(), shown, shownBeside(shown, kept));
+        } else {
+            keptMade = false;
+        }
+        bool inPlace = locked;
+        if (inPlace) {
+            rep.keptOriginal = shownBeside(shown, kept);
+            step(hook, "kept");
+            try {
+                copyInto(conn.db, out.db);
+                step(hook, "written");
+            } catch (const sq::SqlError& e) {
+                // The library rolled its write back; a file it cannot write
+                // into is replaced by name instead.
+                if (!integrity::isDamage(e.code)) throw repairFailure(e, shown);
+                inPlace = false;
+            }
+        }
+        if (!inPlace) {
+            // The library cannot open the file, so no program can be using
+            // it: the result takes its name, the original keeps its inode
+            // under the kept name, with whatever journal or log it had.
+            sqlite3_close_v2(out.db);
+            out.db = nullptr;
+            fsyncFile(tmp.path, shown);
+            if (!keptMade && ::link(host.c_str(), kept.c_str()) != 0)
+                atomicCopyFromDescriptor(held.fd(), kept, held.mode(), shown, shownBeside(shown, kept));
+            rep.keptOriginal = shownBeside(shown, kept);
+            for (const char* s : kSideSuffixes) {
+                fs::path side = host.string() + s;
+                if (!present(side)) continue;
+                if (::rename(side.c_str(), (kept.string() + s).c_str()) != 0) throw fromErrno(errno, shown);
+                rep.keptWith.push_back(shownBeside(shown, kept.string() + s));
+                if (std::strcmp(s, "-wal") == 0 && !rep.logTakenIn)
+                    rep.notes.push_back("Its write-ahead log holds no committed change that could be read; it is "
+                                        "kept with the original.");
+            }
+            syncDirectory(host.parent_path());
+            step(hook, "kept");
+            if (::rename(tmp.path.c_str(), host.c_str()) != 0) throw fromErrno(errno, shown);
+            tmp.keep = true;
+            syncDirectory(host.parent_path());
+            step(hook, "written");
+        }
     }
-    fsyncFile(tmp.path, shown);
-    if (rep.damaged) {
-        rep.keptOriginal = keepOriginal(host, shown);
-        rep.notes.push_back("The damaged original is kept as " + rep.keptOriginal + ".");
-    }
-    if (::rename(tmp.path.c_str(), host.c_str()) != 0) throw fromErrno(errno, shown);
-    tmp.keep = true;
-    syncDirectory(host.parent_path());
+    std::string with;
+    for (size_t i = 0; i < rep.keptWith.size(); ++i) with += (i ? " and " : " with ") + rep.keptWith[i];
+    rep.notes.push_back("The damaged original is kept as " + rep.keptOriginal + with + ".");
     return rep;
 }
 
@@ -479,29 +536,60 @@ void compactInto(const fs::path& source, const std::string& shownSource, const f
     // directly (closing a descriptor drops this process's library locks on it).
     if (!looksLikeDatabase(source)) throw unrecognized(shownSource);
     Temp tmp{tempPathFor(destination)};
-    RepairReport rep;
-    {
-        int held = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-        if (held < 0) throw fromErrno(errno, shownSource);
-        struct Close {
-            int fd;
-            ~Close() { ::close(fd); }
-        } close{held};
-        SourceState before = stateOf(held, shownSource);
-        try {
-            rebuildThroughLibrary(source, tmp.path, shownSource, rep);
-        } catch (const sq::SqlError& e) {
-            throw mapSqlError(e, shownSource);
+    ::unlink(tmp.path.c_str());
+    HeldFile held(source, shownSource);
+    SourceState before;
+    try {
+        std::vector<SchemaRow> master;
+        {
+            // The library's own copy: rows keep their order and row ids, and
+            // it is read in one transaction, so another program's commit
+            // comes wholly before or wholly after it.
+            Db in;
+            in.db = openConnection(source, shownSource, false);
+            // Checked as the repair checks it, so that damage (an index
+            // that disagrees with its rows) is never copied into the copy.
+            std::vector<std::string> findings = checkFindings(in.db, shownSource);
+            if (!findings.empty())
+                throw damaged(shownSource, findings, "Nothing was compacted; rebuild the file first.");
+            master = readMaster(in.db);
+            before = stateOf(held, shownSource);
+            sq::Stmt v(in.db, "VACUUM INTO ?1");
+            v.bindText(1, tmp.path.string());
+            v.step();
+            // A program that wrote meanwhile would make the record wrong.
+            if (!(stateOf(held, shownSource) == before)) throw inUse(shownSource);
         }
-        // Another program that wrote meanwhile makes the copy's record wrong.
-        if (stateOf(held, shownSource) != before) throw inUse(shownSource);
         Db out;
         out.db = openConnection(tmp.path, shownDestination, false);
-        try {
-            recordSource(out.db, before);
-        } catch (const sq::SqlError& e) {
-            throw mapSqlError(e, shownDestination);
+        // A copied unique index holds what the old one held; a damaged one may
+        // have let duplicates in. Those rows are set apart and the index rebuilt.
+        RepairReport rep;
+        for (auto& r : master) {
+            if (r.type != "index" || asciiUpper(r.sql).rfind("CREATE UNIQUE", 0) != 0) continue;
+            std::string cols, notNull;
+            {
+                sq::Stmt info(out.db, "PRAGMA index_info(" + sq::quoteIdent(r.name) + ")");
+                while (info.step()) {
+                    std::string c = sq::quoteIdent(info.colText(2));
+                    cols += (cols.empty() ? "" : ", ") + c;
+                    notNull += (notNull.empty() ? "" : " AND ") + c + " IS NOT NULL";
+                }
+            }
+            bool duplicates;
+            {
+                sq::Stmt dup(out.db, "SELECT 1 FROM " + sq::quoteIdent(r.table) + " WHERE " + notNull + " GROUP BY " +
+                                         cols + " HAVING count(*) > 1 LIMIT 1");
+                duplicates = dup.step();
+            }
+            if (!duplicates) continue;
+            sq::exec(out.db, "DROP INDEX " + sq::quoteIdent(r.name));
+            createIndexKeepingConflicts(out.db, r.sql, rep);
         }
+        schema::refreshSchemaCopy(out.db);
+        recordSource(out.db, before);
+    } catch (const sq::SqlError& e) {
+        throw repairFailure(e, shownSource);
     }
     fsyncFile(tmp.path, shownDestination);
     // Put in place without replacing a destination that appeared meanwhile.
@@ -513,6 +601,51 @@ void compactInto(const fs::path& source, const std::string& shownSource, const f
         tmp.keep = true;
     }
     syncDirectory(destination.parent_path());
+}
+
+void replaceWithCompacted(const fs::path& compacted, const std::string& shownCompacted, const fs::path& database,
+                          const std::string& shownDatabase) {
+    std::error_code ec;
+    if (!fs::is_regular_file(compacted, ec)) throw notFound(shownCompacted);
+    if (!fs::is_regular_file(database, ec)) throw notFound(shownDatabase);
+    LockFile databaseLock(database, shownDatabase);
+    if (!databaseLock.tryExclusive()) throw inUse(shownDatabase);
+    LockFile copyLock(compacted, shownCompacted);
+    if (!copyLock.tryExclusive()) throw inUse(shownCompacted);
+    HeldFile held(database, shownDatabase);
+    // Changes kept in a write-ahead log are not in the file's state: a
+    // program connected through one, or a log left behind, is a use.
+    if (lockedElsewhere(database.string() + "-shm") || present(database.string() + "-wal"))
+        throw inUse(shownDatabase);
+
+    Db conn;
+    conn.db = openForRepair(database, shownDatabase);
+    Db copy;
+    try {
+        // The exclusive lock, taken once and kept until the connection
+        // closes, so that nobody commits between the comparison and the copy.
+        sq::exec(conn.db, "BEGIN EXCLUSIVE");
+        sq::exec(conn.db, "COMMIT");
+        sq::exec(conn.db, "PRAGMA synchronous=FULL");
+        copy.db = openConnection(compacted, shownCompacted, false);
+        std::optional<SourceState> recorded = recordedSource(copy.db);
+        if (!recorded || !(*recorded == stateOf(held, shownDatabase)))
+            throw Failure(kChangedSinceCompacted,
+                          "'" + shownDatabase + "' is not as it was when '" + shownCompacted +
+                              "' was made from it (it has changed since, or the copy is already in place). Nothing "
+                              "was copied; compact it again to make a new copy.",
+                          shownDatabase);
+        std::vector<std::string> findings = checkFindings(copy.db, shownCompacted);
+        if (!findings.empty())
+            throw damaged(shownCompacted, findings, "Nothing was copied; compact the database again.");
+        copyInto(conn.db, copy.db);
+        // The record came along with the copy and describes nothing here. Its
+        // table stays, empty: dropping it would leave a free page behind in
+        // the file just compacted.
+        sq::exec(conn.db, std::string("DELETE FROM ") + kSourceRecord);
+    } catch (const sq::SqlError& e) {
+        throw repairFailure(e, shownDatabase);
+    }
 }
 
 }  // namespace platform::repair

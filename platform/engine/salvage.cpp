@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -427,8 +428,11 @@ std::optional<int> columnCountOf(const std::string& sql) {
 
 struct Reader::Impl {
     int fd = -1;
+    bool ownsFd = true;
     uint64_t fileSize = 0;
     bool headerOk = false;
+    bool pageSizeFromHeader = true;
+    bool freelistTrusted = true;
     uint32_t pageSize = 4096;
     uint32_t usable = 4096;
     int64_t pages = 0;
@@ -442,9 +446,15 @@ struct Reader::Impl {
     uint32_t chainId = 0;
     std::optional<std::vector<SchemaEntry>> schemaCache;
     Stats* stats = nullptr;
+    // A write-ahead log left beside the file: the latest committed frame of
+    // each page, read in place of the file's page.
+    int logFd = -1;
+    uint32_t logPageSize = 0;
+    int64_t logDbPages = 0;
+    std::map<uint32_t, uint64_t> logPages;  // page -> offset of its data in the log
 
     ~Impl() {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0 && ownsFd) ::close(fd);
     }
 
     bool readAt(uint64_t offset, uint8_t* dst, size_t len) const {
@@ -462,55 +472,154 @@ struct Reader::Impl {
     bool readPage(int64_t pgno, std::vector<uint8_t>& buf) const {
         if (pgno < 1 || pgno > pages) return false;
         buf.resize(pageSize);
+        if (auto it = logPages.find(static_cast<uint32_t>(pgno)); it != logPages.end() && logPageSize == pageSize)
+            return ::pread(logFd, buf.data(), pageSize, static_cast<off_t>(it->second)) == ssize_t(pageSize);
         return readAt(uint64_t(pgno - 1) * pageSize, buf.data(), pageSize);
+    }
+
+    // The committed frames of a write-ahead log: frames whose salts match the
+    // log's header and whose running checksum holds, up to the last frame
+    // that ends a transaction. Anything after is an unfinished transaction.
+    void readLog() {
+        struct stat st {};
+        if (::fstat(logFd, &st) != 0) return;
+        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        uint8_t h[32];
+        if (size < 32 || ::pread(logFd, h, 32, 0) != 32) return;
+        uint32_t magic = get32(h);
+        if (magic != 0x377f0682 && magic != 0x377f0683) return;
+        const bool bigEndianWords = magic & 1;
+        uint32_t ps = get32(h + 8);
+        if (ps < 512 || ps > 65536 || (ps & (ps - 1))) return;
+        auto checksum = [&](const uint8_t* a, size_t n, uint32_t& s1, uint32_t& s2) {
+            for (size_t i = 0; i + 8 <= n; i += 8) {
+                uint32_t x0, x1;
+                if (bigEndianWords) {
+                    x0 = get32(a + i);
+                    x1 = get32(a + i + 4);
+                } else {
+                    x0 = uint32_t(a[i]) | uint32_t(a[i + 1]) << 8 | uint32_t(a[i + 2]) << 16 | uint32_t(a[i + 3]) << 24;
+                    x1 = uint32_t(a[i + 4]) | uint32_t(a[i + 5]) << 8 | uint32_t(a[i + 6]) << 16 |
+                         uint32_t(a[i + 7]) << 24;
+                }
+                s1 += x0 + s2;
+                s2 += x1 + s1;
+            }
+        };
+        uint32_t s1 = 0, s2 = 0;
+        checksum(h, 24, s1, s2);
+        if (s1 != get32(h + 24) || s2 != get32(h + 28)) return;
+        std::map<uint32_t, uint64_t> pending;
+        std::vector<uint8_t> frame(24 + ps);
+        for (uint64_t off = 32; off + frame.size() <= size; off += frame.size()) {
+            if (::pread(logFd, frame.data(), frame.size(), static_cast<off_t>(off)) != ssize_t(frame.size())) break;
+            if (get32(frame.data() + 8) != get32(h + 16) || get32(frame.data() + 12) != get32(h + 20)) break;
+            checksum(frame.data(), 8, s1, s2);
+            checksum(frame.data() + 24, ps, s1, s2);
+            if (s1 != get32(frame.data() + 16) || s2 != get32(frame.data() + 20)) break;
+            uint32_t pgno = get32(frame.data());
+            if (pgno == 0) break;
+            pending[pgno] = off + 24;
+            if (uint32_t commit = get32(frame.data() + 4)) {
+                for (auto& [p, o] : pending) logPages[p] = o;
+                pending.clear();
+                logDbPages = commit;
+            }
+        }
+        if (!logPages.empty()) logPageSize = ps;
     }
 
     void open(const std::filesystem::path& file) {
         fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) throw std::system_error(errno, std::generic_category(), "salvage: cannot open the database file");
+        init();
+    }
+
+    void adopt(int borrowed, int log) {
+        fd = borrowed;
+        ownsFd = false;
+        logFd = log;
+        init();
+    }
+
+    void init() {
         struct stat st {};
         if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category(), "salvage: cannot read the database file");
         fileSize = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+        if (logFd >= 0) readLog();
 
         uint8_t h[100] = {};
         uint32_t reserved = 0;
-        if (readAt(0, h, sizeof h) && std::memcmp(h, "SQLite format 3", 16) == 0) {
+        bool headerRead = readAt(0, h, sizeof h);
+        if (auto it = logPages.find(1); it != logPages.end())
+            headerRead = ::pread(logFd, h, sizeof h, static_cast<off_t>(it->second)) == ssize_t(sizeof h);
+        if (headerRead && std::memcmp(h, "SQLite format 3", 16) == 0) {
             uint32_t ps = get16(h + 16);
             if (ps == 1) ps = 65536;
-            if (ps >= 512 && ps <= 65536 && (ps & (ps - 1)) == 0 && ps - h[20] >= 480) {
+            if (logPageSize && ps != logPageSize) {
+                // The log's own page size holds for its pages.
+                pageSizeFromHeader = false;
+                pageSize = logPageSize;
+            } else if (logPageSize) {
                 headerOk = true;
                 pageSize = ps;
-                reserved = h[20];
-                if (h[56] >= 1 && h[56] <= 3) encoding = h[56];
+                reserved = ps - h[20] >= 480 ? h[20] : 0;
+            } else if (ps >= 512 && ps <= 65536 && (ps & (ps - 1)) == 0 && ps - h[20] >= 480) {
+                // A legal size is still checked against the pages: a damaged
+                // field holding another legal size would misread every page.
+                uint32_t best = detectPageSize();
+                if (best == ps || pageFit(best, 0) <= pageFit(ps, 0)) {
+                    headerOk = true;
+                    pageSize = ps;
+                    // The same for the reserved space: a real one leaves every
+                    // page parsing as it does without it.
+                    reserved = h[20];
+                    if (reserved && pageFit(ps, reserved) < pageFit(ps, 0)) {
+                        reserved = 0;
+                        pageSizeFromHeader = false;
+                    }
+                } else {
+                    pageSizeFromHeader = false;
+                    pageSize = best;
+                }
             }
+            if (h[56] >= 1 && h[56] <= 3) encoding = h[56];
         }
-        if (!headerOk) pageSize = detectPageSize();
+        if (logPageSize) pageSize = logPageSize;
+        else if (!headerOk && pageSizeFromHeader) pageSize = detectPageSize();
         usable = pageSize - reserved;
-        pages = static_cast<int64_t>(std::min<uint64_t>(fileSize / pageSize, kMaxPages));
+        pages = static_cast<int64_t>(std::min<uint64_t>(logDbPages ? uint64_t(logDbPages) : fileSize / pageSize, kMaxPages));
         freePages.reset(pages + 1);
         visited.reset(pages + 1);
         overflow.reset(pages + 1);
         chainMark.assign(pages + 1, 0);
-        if (headerOk) readFreelist(get32(h + 32));
+        if (headerOk) readFreelist(get32(h + 32), get32(h + 36));
     }
 
-    // The size at which most pages parse as b-tree pages, counted over the
-    // same stretch of the file for every candidate so the counts compare.
-    uint32_t detectPageSize() const {
+    // How many pages of size ps parse as b-tree pages with sound cell
+    // pointers, over the same stretch of the file for every size so that the
+    // counts compare.
+    int64_t pageFit(uint32_t ps, uint32_t reservedBytes) const {
         uint64_t span = std::min<uint64_t>(fileSize, kDetectBytes);
+        int64_t count = 0;
+        std::vector<uint8_t> buf(ps);
+        for (uint64_t off = 0; off + ps <= span; off += ps) {
+            if (!readAt(off, buf.data(), ps)) break;
+            PageView v;
+            if (!parseHeader(buf.data(), ps - reservedBytes, off == 0 ? 1 : 2, v) || v.ncells == 0) continue;
+            bool ok = true;
+            for (uint32_t i = 0; i < v.ncells && ok; ++i) ok = v.cellOffset(i) != 0;
+            if (ok) ++count;
+        }
+        return count;
+    }
+
+    // The size at which most pages parse (4096 when none does).
+    uint32_t detectPageSize() const {
         int64_t best = 0;
         uint32_t bestSize = 4096;
         for (uint32_t ps = 512; ps <= 65536; ps *= 2) {
-            int64_t count = 0;
-            std::vector<uint8_t> buf(ps);
-            for (uint64_t off = 0; off + ps <= span; off += ps) {
-                if (!readAt(off, buf.data(), ps)) break;
-                PageView v;
-                if (!parseHeader(buf.data(), ps, off == 0 ? 1 : 2, v) || v.ncells == 0) continue;
-                bool ok = true;
-                for (uint32_t i = 0; i < v.ncells && ok; ++i) ok = v.cellOffset(i) != 0;
-                if (ok) ++count;
-            }
+            int64_t count = pageFit(ps, 0);
             if (count > best) {
                 best = count;
                 bestSize = ps;
@@ -519,25 +628,45 @@ struct Reader::Impl {
         return bestSize;
     }
 
-    void readFreelist(uint32_t trunk) {
+    // Marks the pages of the freelist. A chain that leaves the file, loops,
+    // lists a page twice or disagrees with the header's count is not trusted;
+    // a trunk that does not look like one is not marked at all.
+    void readFreelist(uint32_t trunk, uint32_t expected) {
         std::vector<uint8_t> buf;
         const uint32_t perTrunk = usable / 4 - 2;
-        for (int64_t steps = 0; trunk != 0 && steps < pages; ++steps) {
-            if (trunk > pages || freePages.test(trunk) || !readPage(trunk, buf)) return;
-            freePages.set(trunk);
+        uint64_t listed = 0;
+        for (int64_t steps = 0; trunk != 0; ++steps) {
+            if (steps >= pages || trunk < 2 || trunk > pages || freePages.test(trunk) || !readPage(trunk, buf)) {
+                freelistTrusted = false;
+                return;
+            }
             uint32_t n = get32(buf.data() + 4);
-            if (n > perTrunk) return;
+            if (n > perTrunk) {
+                freelistTrusted = false;
+                return;
+            }
+            freePages.set(trunk);
+            ++listed;
             for (uint32_t i = 0; i < n; ++i) {
                 uint32_t leaf = get32(buf.data() + 8 + 4 * i);
-                if (leaf >= 2 && leaf <= pages) freePages.set(leaf);
+                if (leaf < 2 || leaf > pages || freePages.test(leaf)) {
+                    freelistTrusted = false;
+                    continue;
+                }
+                freePages.set(leaf);
+                ++listed;
             }
             trunk = get32(buf.data());
         }
+        if (listed != expected) freelistTrusted = false;
     }
 
     // The whole payload of a cell, following its overflow chain; false when
     // the chain is cut, loops, or does not end where the size says it must.
-    bool readPayload(const LeafCell& c, std::vector<uint8_t>& out) {
+    // A chain of a cell the tree holds may run through pages the freelist
+    // lists (the freelist is then wrong); one of an orphan cell may not (it is
+    // most likely a deleted row's).
+    bool readPayload(const LeafCell& c, std::vector<uint8_t>& out, bool fromTree) {
         out.assign(c.local, c.local + c.localLen);
         uint64_t remaining = c.payload - c.localLen;
         if (remaining == 0) return true;
@@ -551,8 +680,13 @@ struct Reader::Impl {
         out.reserve(c.payload);
         uint32_t pg = c.overflow;
         std::vector<uint32_t> chain;
+        bool throughFree = false;
         for (uint64_t k = 0; k < chainLen; ++k) {
-            if (pg < 2 || pg > pages || chainMark[pg] == chainId || visited.test(pg) || freePages.test(pg)) return false;
+            if (pg < 2 || pg > pages || chainMark[pg] == chainId || visited.test(pg)) return false;
+            if (freePages.test(pg)) {
+                if (!fromTree) return false;
+                throughFree = true;
+            }
             chainMark[pg] = chainId;
             if (!readPage(pg, ovBuf)) return false;
             uint32_t next = get32(ovBuf.data());
@@ -564,21 +698,15 @@ struct Reader::Impl {
             pg = next;
         }
         for (uint32_t p : chain) overflow.set(p);
+        if (throughFree) freelistTrusted = false;
         return true;
     }
 
     // Column count of a cell's record, reading the overflow only when the
     // header itself spills over.
-    bool cellColumns(const LeafCell& c, uint64_t& cols) {
-        if (recordColumns(c.local, c.localLen, c.payload, cols)) return true;
-        if (c.localLen == c.payload) return false;
-        if (!readPayload(c, payloadBuf)) return false;
-        return recordColumns(payloadBuf.data(), payloadBuf.size(), payloadBuf.size(), cols);
-    }
-
-    bool readRow(const LeafCell& c, Row& row) {
+    bool readRow(const LeafCell& c, Row& row, bool fromTree) {
         row.rowid = c.rowid;
-        if (!readPayload(c, payloadBuf)) return false;
+        if (!readPayload(c, payloadBuf, fromTree)) return false;
         return decodeRecord(payloadBuf.data(), payloadBuf.size(), row.values);
     }
 
@@ -586,6 +714,8 @@ struct Reader::Impl {
     struct Visitor {
         virtual ~Visitor() = default;
         virtual void damage() = 0;                       // a subtree or cells were skipped here
+        virtual void unreadable() { damage(); }          // a cell of a leaf could not be parsed
+        virtual void leaf(uint32_t /*cells*/) {}         // a leaf page taken, before its cells
         virtual void cell(const LeafCell& c) = 0;        // in tree order
     };
 
@@ -648,6 +778,7 @@ struct Reader::Impl {
                 prevIncl = false;
             }
             children.push_back({v.rightChild, prev, hi, prevIncl});
+            if (freePages.test(pgno)) freelistTrusted = false;
             visited.set(pgno);
             ++stats->pagesReached;
             if (bad) ++stats->pagesDamaged;
@@ -679,14 +810,16 @@ struct Reader::Impl {
             prev = cells[i].rowid;
             any = true;
         }
+        if (freePages.test(pgno)) freelistTrusted = false;
         visited.set(pgno);
         ++stats->pagesReached;
+        vis.leaf(v.ncells);
         bool damaged = false;
         for (uint32_t i = 0; i < v.ncells; ++i) {
             if (!ok[i]) {
                 damaged = true;
                 ++stats->rowsUnreadable;
-                vis.damage();
+                vis.unreadable();
                 continue;
             }
             vis.cell(cells[i]);
@@ -694,16 +827,17 @@ struct Reader::Impl {
         if (damaged) ++stats->pagesDamaged;
     }
 
-    // Table-leaf pages that no walk took (and that are not free pages).
+    // Table-leaf pages that no walk took: those off the freelist, or (free
+    // true) those on it.
     template <typename F>
-    void scanUnreached(F&& onPage) {
+    void scanUnreached(bool free, F&& onPage) {
         std::vector<uint8_t> buf;
         for (int64_t pg = 1; pg <= pages; ++pg) {
-            if (visited.test(pg) || freePages.test(pg) || overflow.test(pg)) continue;
+            if (visited.test(pg) || freePages.test(pg) != free || overflow.test(pg)) continue;
             if (!readPage(pg, buf)) continue;
             PageView v;
             if (!parseHeader(buf.data(), usable, static_cast<uint32_t>(pg), v) || v.type != 13) continue;
-            onPage(v);
+            onPage(v, free);
         }
     }
 
@@ -717,6 +851,16 @@ Reader::Reader(const std::filesystem::path& file) : impl_(std::make_unique<Impl>
     impl_->stats = &stats_;
     impl_->open(file);
     stats_.pages = impl_->pages;
+    stats_.freelistTrusted = impl_->freelistTrusted;
+    stats_.pageSizeFromHeader = impl_->pageSizeFromHeader;
+}
+
+Reader::Reader(Borrowed file) : impl_(std::make_unique<Impl>()) {
+    impl_->stats = &stats_;
+    impl_->adopt(file.fd, file.logFd);
+    stats_.pages = impl_->pages;
+    stats_.freelistTrusted = impl_->freelistTrusted;
+    stats_.pageSizeFromHeader = impl_->pageSizeFromHeader;
 }
 
 Reader::~Reader() = default;
@@ -725,6 +869,7 @@ bool Reader::headerValid() const { return impl_->headerOk; }
 uint32_t Reader::pageSize() const { return impl_->pageSize; }
 int64_t Reader::pageCount() const { return impl_->pages; }
 int Reader::textEncoding() const { return impl_->encoding; }
+int64_t Reader::logPagesTakenIn() const { return static_cast<int64_t>(impl_->logPages.size()); }
 
 std::vector<SchemaEntry> Reader::schema() {
     if (impl_->schemaCache) return *impl_->schemaCache;
@@ -740,49 +885,86 @@ std::vector<SchemaEntry> Reader::schema() {
         const auto& v = row.values;
         out.push_back({v[0].bytes, v[1].bytes, v[2].bytes, v[3].i, v[4].kind == Cell::Text ? v[4].bytes : std::string()});
     };
+    std::vector<SchemaEntry> copies;
+    auto addCopy = [&](const Row& row) {
+        if (!looksLikeCopyRow(row.values)) return;
+        const std::string& sql = row.values[0].bytes;
+        if (std::any_of(copies.begin(), copies.end(), [&](const SchemaEntry& e) { return e.sql == sql; })) return;
+        SchemaEntry e{"copy", "", "", 0, sql};
+        std::string kind;
+        describeCreate(sql, kind, e.name, e.tableName);
+        copies.push_back(std::move(e));
+    };
 
-    struct MasterVisitor : Impl::Visitor {
+    struct RowVisitor : Impl::Visitor {
         Impl& m;
         std::function<void(const Row&)> add;
         bool damaged = false;
         Row row;
-        MasterVisitor(Impl& im, std::function<void(const Row&)> f) : m(im), add(std::move(f)) {}
+        RowVisitor(Impl& im, std::function<void(const Row&)> f) : m(im), add(std::move(f)) {}
         void damage() override { damaged = true; }
         void cell(const LeafCell& c) override {
-            if (m.readRow(c, row)) add(row);
+            if (m.readRow(c, row, true)) add(row);
             else damaged = true;
         }
     } vis(m, addMaster);
     m.walk(1, vis);
 
+    // The engine's own copy of the statements, for a statement whose text in
+    // the schema is damaged.
+    for (const SchemaEntry& e : std::vector<SchemaEntry>(out)) {
+        if (e.type != "table" || !equalsNoCase(e.name, "velmora_schema") || e.rootPage < 2 || e.rootPage > m.pages ||
+            m.visited.test(e.rootPage))
+            continue;
+        RowVisitor copyVis(m, addCopy);
+        m.walk(e.rootPage, copyVis);
+    }
+
     if (vis.damaged || !m.headerOk) {
         // The schema tree is incomplete: look on every other page for rows
         // shaped like schema rows, and for the statements kept in velmora_schema.
-        std::vector<SchemaEntry> copies;
         Row row;
-        m.scanUnreached([&](const PageView& v) {
+        m.scanUnreached(false, [&](const PageView& v, bool) {
             for (uint32_t i = 0; i < v.ncells; ++i) {
                 LeafCell c;
-                if (!parseLeafCell(v, i, c) || !m.readRow(c, row)) continue;
-                if (looksLikeMasterRow(row.values)) {
-                    addMaster(row);
-                } else if (looksLikeCopyRow(row.values)) {
-                    const std::string& sql = row.values[0].bytes;
-                    if (std::any_of(copies.begin(), copies.end(), [&](const SchemaEntry& e) { return e.sql == sql; }))
-                        continue;
-                    SchemaEntry e{"copy", "", "", 0, sql};
-                    std::string kind;
-                    describeCreate(sql, kind, e.name, e.tableName);
-                    copies.push_back(std::move(e));
-                }
+                if (!parseLeafCell(v, i, c) || !m.readRow(c, row, false)) continue;
+                if (looksLikeMasterRow(row.values)) addMaster(row);
+                else addCopy(row);
             }
         });
-        out.insert(out.end(), copies.begin(), copies.end());
     }
+    out.insert(out.end(), copies.begin(), copies.end());
     m.resetPass();
     stats_ = saved;
     m.schemaCache = out;
     return out;
+}
+
+std::optional<int64_t> Reader::indexEntries(int64_t rootPage) {
+    Impl& m = *impl_;
+    if (rootPage < 1 || rootPage > m.pages) return std::nullopt;
+    Bitmap seen;
+    seen.reset(m.pages + 1);
+    int64_t count = 0;
+    std::vector<std::pair<uint32_t, int>> stack{{static_cast<uint32_t>(rootPage), 0}};
+    std::vector<uint8_t> buf;
+    while (!stack.empty()) {
+        auto [pg, depth] = stack.back();
+        stack.pop_back();
+        if (pg < 1 || pg > m.pages || depth > kMaxDepth || seen.test(pg)) return std::nullopt;
+        seen.set(pg);
+        PageView v;
+        if (!m.readPage(pg, buf) || !parseHeader(buf.data(), m.usable, pg, v) || (v.type != 2 && v.type != 10))
+            return std::nullopt;
+        count += v.ncells;  // interior cells of an index are entries too
+        for (uint32_t i = 0; i < v.ncells; ++i) {
+            uint32_t off = v.cellOffset(i);
+            if (off == 0) return std::nullopt;
+            if (v.type == 2) stack.push_back({get32(buf.data() + off), depth + 1});
+        }
+        if (v.type == 2) stack.push_back({v.rightChild, depth + 1});
+    }
+    return count;
 }
 
 void Reader::collect(const std::vector<TableTarget>& targets,
@@ -792,30 +974,50 @@ void Reader::collect(const std::vector<TableTarget>& targets,
     m.resetPass();
     stats_ = Stats{};
     stats_.pages = m.pages;
+    stats_.pageSizeFromHeader = m.pageSizeFromHeader;
+    targetStats_.assign(targets.size(), TargetStats{});
 
     struct TargetState {
         Coverage cover;
+        RangeSet asideRows;  // rowids already counted as set aside
         bool damaged = false;
     };
     std::vector<TargetState> state(targets.size());
+    const std::function<void(size_t, const Row&)> deliver = [&](size_t t, const Row& row) {
+        ++targetStats_[t].rowsDelivered;
+        sink(t, row);
+    };
 
     struct TreeVisitor : Impl::Visitor {
         Impl& m;
         const TableTarget& target;
         TargetState& st;
+        TargetStats& ts;
         size_t index;
         const std::function<void(size_t, const Row&)>& sink;
         Row row;
-        TreeVisitor(Impl& im, const TableTarget& t, TargetState& s, size_t i, const std::function<void(size_t, const Row&)>& f)
-            : m(im), target(t), st(s), index(i), sink(f) {}
+        TreeVisitor(Impl& im, const TableTarget& t, TargetState& s, TargetStats& tst, size_t i,
+                    const std::function<void(size_t, const Row&)>& f)
+            : m(im), target(t), st(s), ts(tst), index(i), sink(f) {}
         void damage() override {
             st.cover.close();
             st.damaged = true;
+            ++ts.damagedPages;
+        }
+        void unreadable() override {
+            st.cover.close();
+            st.damaged = true;
+            ++ts.rowsUnreadable;
+        }
+        void leaf(uint32_t cells) override {
+            ++ts.leafPages;
+            ts.leafRows += cells;
         }
         void cell(const LeafCell& c) override {
             if (st.cover.contains(c.rowid)) return;
-            if (!m.readRow(c, row) || (target.columnCount > 0 && row.values.size() > size_t(target.columnCount))) {
+            if (!m.readRow(c, row, true) || (target.columnCount > 0 && row.values.size() > size_t(target.columnCount))) {
                 ++m.stats->rowsUnreadable;
+                ++ts.rowsUnreadable;
                 st.cover.close();  // the rowid stays open for an intact copy elsewhere
                 return;
             }
@@ -825,7 +1027,7 @@ void Reader::collect(const std::vector<TableTarget>& targets,
         }
     };
     for (size_t t = 0; t < targets.size(); ++t) {
-        TreeVisitor vis(m, targets[t], state[t], t, sink);
+        TreeVisitor vis(m, targets[t], state[t], targetStats_[t], t, deliver);
         m.walk(targets[t].rootPage, vis);
         state[t].cover.close();
     }
@@ -865,7 +1067,9 @@ void Reader::collect(const std::vector<TableTarget>& targets,
     }
 
     // Orphan leaves: all records on one leaf belong to one table, so the page
-    // goes to one target, chosen by its longest record.
+    // goes to one target, chosen by its longest record. Pages off the
+    // freelist first, so that a row a free page holds as well is not counted
+    // as set aside.
     size_t copyTarget = targets.size();
     for (size_t t = 0; t < targets.size(); ++t)
         if (equalsNoCase(targets[t].name, "velmora_schema")) {
@@ -873,13 +1077,13 @@ void Reader::collect(const std::vector<TableTarget>& targets,
             break;
         }
     std::vector<Row> rows;
-    m.scanUnreached([&](const PageView& v) {
+    auto orphan = [&](const PageView& v, bool free) {
         rows.clear();
         for (uint32_t i = 0; i < v.ncells; ++i) {
             LeafCell c;
             Row row;
-            if (!parseLeafCell(v, i, c) || !m.readRow(c, row)) {
-                ++stats_.rowsUnreadable;
+            if (!parseLeafCell(v, i, c) || !m.readRow(c, row, false)) {
+                if (!free) ++stats_.rowsUnreadable;
                 continue;
             }
             rows.push_back(std::move(row));
@@ -909,9 +1113,21 @@ void Reader::collect(const std::vector<TableTarget>& targets,
             if (best) chosen = best->target;
         }
         if (chosen >= targets.size()) return;
-        ++stats_.orphanLeafPages;
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.rowid < b.rowid; });
         Coverage& cover = state[chosen].cover;
+        if (free) {
+            // Deleted rows must not come back, and a row on a listed page
+            // cannot be told from a deleted one: it is only counted.
+            RangeSet& aside = state[chosen].asideRows;
+            for (const Row& r : rows) {
+                if (cover.contains(r.rowid) || aside.contains(r.rowid)) continue;
+                aside.add(r.rowid, r.rowid);
+                ++stats_.rowsSetAside;
+                ++targetStats_[chosen].rowsSetAside;
+            }
+            return;
+        }
+        ++stats_.orphanLeafPages;
         bool have = false;
         int64_t lo = 0, hi = 0, last = 0;
         for (const Row& r : rows) {
@@ -920,10 +1136,21 @@ void Reader::collect(const std::vector<TableTarget>& targets,
             hi = last = r.rowid;
             have = true;
             ++stats_.rowsFromOrphans;
-            sink(chosen, r);
+            ++targetStats_[chosen].rowsFromOrphans;
+            deliver(chosen, r);
         }
         if (have) cover.closed.add(lo, hi);
-    });
+    };
+    m.scanUnreached(false, orphan);
+    m.scanUnreached(true, orphan);
+    stats_.freelistTrusted = m.freelistTrusted;
+    // Pages that are nothing any more: what they held is lost, whatever it was.
+    std::vector<uint8_t> buf;
+    for (int64_t pg = 1; pg <= m.pages; ++pg) {
+        if (m.visited.test(pg) || m.freePages.test(pg) || m.overflow.test(pg) || !m.readPage(pg, buf)) continue;
+        PageView v;
+        if (!parseHeader(buf.data(), m.usable, static_cast<uint32_t>(pg), v)) ++stats_.pagesUnidentified;
+    }
 }
 
 }  // namespace platform::salvage

@@ -13,7 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/dates.h"
 #include "platform/drives.h"
-#include "platform/engine/compacted_copy.h"
+#include "platform/engine/integrity.h"
 #include "platform/engine/repair.h"
 #include "platform/engine/schema.h"
 #include "platform/engine/sqlite_engine_internal.h"
@@ -1127,6 +1127,19 @@ public:
         return repair::repairInPlace(resolve(pp), pp.text());
     }
 
+    std::vector<std::string> check(const std::string& programPath) override {
+        auto db = open(programPath);
+        auto conn = std::static_pointer_cast<SqliteDatabase>(db)->connection();
+        std::vector<std::string> found;
+        try {
+            found = integrity::findings(conn->db, 20);
+        } catch (const sq::SqlError& e) {
+            throw mapSqlError(e, conn->shown);
+        }
+        db->close();
+        return found;
+    }
+
     void compact(const std::string& source, const std::string& destination) override {
         ProgramPath a = DriveMap::parse(source), b = DriveMap::parse(destination);
         fs::path hb = resolve(b);
@@ -1148,7 +1161,17 @@ public:
     }
 
 private:
-    fs::path resolve(const ProgramPath& pp) { return drives_.resolve(pp); }
+    // A database reached through a link (inside its drive) is the file the
+    // link leads to: it is repaired there, and its lock lies beside it.
+    fs::path resolve(const ProgramPath& pp) {
+        fs::path p = drives_.resolve(pp);
+        std::error_code ec;
+        if (fs::is_symlink(p, ec)) {
+            fs::path real = fs::canonical(p, ec);
+            if (!ec) return real;
+        }
+        return p;
+    }
 
     std::shared_ptr<Database> remember(std::shared_ptr<SqliteDatabase> d) {
         std::lock_guard<std::mutex> g(mu_);

@@ -152,4 +152,27 @@ TEST_F(Compaction, TheCopyIsOfTheSourceAsRecorded) {
     EXPECT_EQ(before, readBytes(file()));
 }
 
+// A damaged source (an index that disagrees with its rows) is never
+// compacted: refused before anything is written.
+TEST_F(Compaction, ADamagedSourceIsNotCompacted) {
+    std::string root = query(file(), "SELECT rootpage FROM sqlite_master WHERE name = 'NAME'");
+    {
+        std::fstream f(file(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp((std::stoll(root) - 1) * 4096);
+        f.write(std::string(4096, '\xA5').data(), 4096);
+    }
+    std::string before = readBytes(file());
+    try {
+        compact();
+        FAIL() << "compacted";
+    } catch (const Failure& f) {
+        EXPECT_EQ(3049, f.number());
+        EXPECT_NE(std::string::npos, f.description().find("'M:\\cusfile.mdb' is damaged")) << f.description();
+    }
+    EXPECT_FALSE(fs::exists(copy()));
+    EXPECT_EQ(before, readBytes(file()));
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(std::string::npos, e.path().filename().string().find("tmp")) << e.path();
+}
+
 }  // namespace

@@ -108,6 +108,50 @@ TEST(DriveMap, NamesLeavingTheDirectoryAreRefused) {
     EXPECT_NO_THROW(d.map.resolve("M:\\a b.c.d"));
 }
 
+// Two entries that differ only in case are one name to the program: which
+// one it would get is not for the directory order to decide.
+TEST(DriveMap, TwoNamesDifferingOnlyInCaseAreRefusedNamingBoth) {
+    Drives d;
+    FileChannels files(d.map);
+    vtest::writeBytes(d.m / "Cusfile.Mdb", "one");
+    vtest::writeBytes(d.m / "cUSFILE.mdb", "two");
+    for (const char* name : {"M:\\cusfile.mdb", "M:\\Cusfile.Mdb"}) {
+        SCOPED_TRACE(name);
+        try {
+            d.map.resolve(name);
+            ADD_FAILURE() << "resolved";
+        } catch (const Failure& f) {
+            EXPECT_EQ(75, f.number());
+            EXPECT_NE(std::string::npos, f.description().find("M:\\Cusfile.Mdb")) << f.description();
+            EXPECT_NE(std::string::npos, f.description().find("M:\\cUSFILE.mdb")) << f.description();
+        }
+        EXPECT_FAILURE(75, files.copy("M:\\other.dat", name));
+    }
+    EXPECT_EQ("one", vtest::readBytes(d.m / "Cusfile.Mdb"));
+    EXPECT_EQ("two", vtest::readBytes(d.m / "cUSFILE.mdb"));
+}
+
+// A link may lead to another file of its drive; one leading out of it is
+// refused as a name leaving the directory would be.
+TEST(DriveMap, LinksLeadingOutOfTheDriveAreRefused) {
+    Drives d;
+    TempDir elsewhere;
+    vtest::writeBytes(elsewhere / "private.txt", "private");
+    vtest::writeBytes(d.m / "real.mdb", "data");
+    fs::create_symlink(d.m / "real.mdb", d.m / "inside.mdb");
+    fs::create_symlink(elsewhere / "private.txt", d.m / "outside.old");
+    fs::create_symlink("../" + elsewhere.path().filename().string() + "/private.txt", d.m / "relative.old");
+    EXPECT_EQ(d.m / "inside.mdb", d.map.resolve("M:\\INSIDE.mdb"));
+    for (const char* name : {"M:\\outside.old", "M:\\relative.old"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FAILURE(64, d.map.resolve(name));
+        FileChannels files(d.map);
+        EXPECT_FAILURE(64, files.openInput(name));
+        EXPECT_FAILURE(64, files.copy(name, "M:\\copy.dat"));
+    }
+    EXPECT_FALSE(fs::exists(d.m / "copy.dat"));
+}
+
 TEST(DriveMap, FailuresNameTheProgramPathNotTheHostPath) {
     Drives d;
     FileChannels files(d.map);
@@ -307,6 +351,33 @@ TEST(TextFiles, RewriteKeepsTheTargetsPermissions) {
     ::stat((d.m / "P.DAT").c_str(), &st);
     EXPECT_EQ(0640u, st.st_mode & 0777);
     EXPECT_EQ("new\r\n", vtest::readBytes(d.m / "P.DAT"));
+}
+
+// A copy is readable by no one its source keeps out, whatever the file it
+// replaces allowed; nor does it open up what that file kept closed.
+TEST(TextFiles, CopiesNeverWidenPermissions) {
+    Drives d;
+    FileChannels files(d.map);
+    struct Case {
+        unsigned source, target, expected;
+    };
+    for (const Case& c : {Case{0600, 0644, 0600}, Case{0644, 0600, 0600}, Case{0640, 0664, 0640}}) {
+        SCOPED_TRACE(std::to_string(c.source) + " over " + std::to_string(c.target));
+        vtest::writeBytes(d.m / "from.old", "backup");
+        vtest::writeBytes(d.m / "TO.DAT", "current");
+        ::chmod((d.m / "from.old").c_str(), c.source);
+        ::chmod((d.m / "TO.DAT").c_str(), c.target);
+        files.copy("M:\\from.old", "M:\\to.dat");
+        struct stat st {};
+        ::stat((d.m / "TO.DAT").c_str(), &st);
+        EXPECT_EQ(c.expected, st.st_mode & 0777);
+        EXPECT_EQ("backup", vtest::readBytes(d.m / "TO.DAT"));
+    }
+    // A new file gets the source's.
+    files.copy("M:\\from.old", "M:\\new.dat");
+    struct stat st {};
+    ::stat((d.m / "new.dat").c_str(), &st);
+    EXPECT_EQ(0640u, st.st_mode & 0777);
 }
 
 // A write that fails part-way (here: the file-size limit of a child process,

@@ -171,4 +171,46 @@ TEST_F(Recovery, TheShortDateFormatIsSetEvenWhenTheFirstDatabaseFails) {
     EXPECT_NE(ws.find("short_date=MM/dd/yyyy"), std::string::npos) << ws;
 }
 
+// The short-date setting is the workstation's and its result is ignored: a
+// local drive where it cannot be kept does not stop the pass.
+TEST_F(Recovery, AShortDateSettingThatCannotBeKeptDoesNotStopThePass) {
+    fs::remove_all(root_ / "G");
+    std::ofstream(root_ / "G") << "a file where the local directory should be\n";
+    Outcome r = velmora();
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(count(r.out, " - Done."), 12) << r.out;
+    EXPECT_NE(r.out.find("short-date setting could not be kept"), std::string::npos) << r.out;
+}
+
+// Only the settings file that cannot be read is restored; the other, newer
+// than its backup, stays, and the pass says what it restored from what.
+TEST_F(Recovery, OneBrokenSettingsFileOfTwoIsRestoredAlone) {
+    std::string wspec = bytes(M("WSPEC.DAT"));
+    size_t comma = wspec.find(',');
+    wspec.replace(0, comma, "Newer City");
+    std::ofstream(M("WSPEC.DAT"), std::ios::binary | std::ios::trunc) << wspec;
+    std::string extra = bytes(M("WExtraData.Dat"));
+    std::ofstream(M("WExtraData.Dat"), std::ios::binary | std::ios::trunc) << extra.substr(0, extra.size() / 2);
+    Outcome r = velmora();
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(bytes(M("WSPEC.DAT")), wspec);
+    EXPECT_EQ(bytes(M("WExtraData.Dat")), bytes(M("Wextradata.old")));
+    EXPECT_NE(r.out.find("M:\\WExtraData.Dat could not be read"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("restored from M:\\Wextradata.old"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("kept as M:\\WExtraData.Dat.damaged-"), std::string::npos) << r.out;
+}
+
+// Two names of one database that differ only in case: the pass does not
+// pick one by directory order; it stops naming both.
+TEST_F(Recovery, TwoNamesOfOneDatabaseStopThePassNamingBoth) {
+    fs::copy_file(M("cusfile.mdb"), M("CUSFILE.MDB"));
+    std::string a = bytes(M("cusfile.mdb"));
+    Outcome r = velmora();
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("M:\\CUSFILE.MDB"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("and M:\\cusfile.mdb"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Rebuilding File - cusfile.mdb - Done."), std::string::npos) << r.out;
+    EXPECT_EQ(bytes(M("cusfile.mdb")), a);
+}
+
 }  // namespace

@@ -304,12 +304,18 @@ TEST_F(SettingsFixture, BackupFindsFilesWithoutRegardToCase) {
 
 struct Damage {
     const char* name;
+    bool extraData;  // the file it hits: WExtraData.Dat, else WSPEC.DAT
+    bool removes;    // the file is gone, so there is nothing to keep
     void (*apply)(const fs::path& m);
 };
 
 class Restore : public SettingsFixture, public ::testing::WithParamInterface<Damage> {};
 
-TEST_P(Restore, BackupsAreCopiedBackAndRead) {
+// Only the file that cannot be read is put back from its backup; the other,
+// sound and newer, stays. The unreadable file is kept beside, and the
+// restore is recorded.
+TEST_P(Restore, OnlyTheUnreadableFileIsRestoredAndKept) {
+    const Damage& d = GetParam();
     SystemSpec a = fullSpec();
     saveSpec(a, 4);
     settings::BackupSystemSpec(*env_);
@@ -317,39 +323,99 @@ TEST_P(Restore, BackupsAreCopiedBackAndRead) {
     b.spcity = "Newer";
     b.TxtNextSkuNumber = 77;
     saveSpec(b, 5);
-    GetParam().apply(M());
+    const std::string wspecB = slurp(M() / "WSPEC.DAT"), extraB = slurp(M() / "WExtraData.Dat");
+    d.apply(M());
+    fs::path hit = M() / (d.extraData ? "WExtraData.Dat" : "WSPEC.DAT");
+    const std::string damaged = d.removes ? "" : slurp(hit);
 
     state_ = {};
     settings::LoadSystemSpec(*env_);
-    EXPECT_TRUE(state_.spec == a);
-    EXPECT_EQ(state_.filler, 4);
-    EXPECT_EQ(slurp(M() / "WSpec.old"), slurp(drives_.map().resolve("M:\\WSPEC.DAT")));
-    EXPECT_EQ(slurp(M() / "Wextradata.old"), slurp(drives_.map().resolve("M:\\WExtraData.Dat")));
+    EXPECT_EQ(state_.spec.spcity, d.extraData ? "Newer" : a.spcity);
+    EXPECT_EQ(state_.spec.TxtNextSkuNumber, d.extraData ? a.TxtNextSkuNumber : 77);
+    EXPECT_EQ(state_.filler, d.extraData ? 4 : 5);
+    EXPECT_EQ(slurp(M() / (d.extraData ? "Wextradata.old" : "WSpec.old")),
+              slurp(drives_.map().resolve(d.extraData ? "M:\\WExtraData.Dat" : "M:\\WSPEC.DAT")));
+    EXPECT_EQ(d.extraData ? wspecB : extraB, slurp(M() / (d.extraData ? "WSPEC.DAT" : "WExtraData.Dat")));
+    ASSERT_EQ(1u, state_.restored.size());
+    const auto& r = state_.restored[0];
+    EXPECT_EQ(r.file, d.extraData ? "M:\\WExtraData.Dat" : "M:\\WSPEC.DAT");
+    EXPECT_EQ(r.backup, d.extraData ? "M:\\Wextradata.old" : "M:\\WSpec.old");
+    if (d.removes) {
+        EXPECT_EQ("", r.keptAs);
+    } else {
+        EXPECT_EQ(0u, r.keptAs.rfind(r.file + ".damaged-", 0)) << r.keptAs;
+        EXPECT_EQ(damaged, slurp(drives_.map().resolve(r.keptAs)));
+    }
     EXPECT_EQ(files_->openCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, Restore,
     ::testing::Values(
-        Damage{"MissingWSpec", [](const fs::path& m) { fs::remove(m / "WSPEC.DAT"); }},
-        Damage{"ShortWSpec",
+        Damage{"MissingWSpec", false, true, [](const fs::path& m) { fs::remove(m / "WSPEC.DAT"); }},
+        Damage{"ShortWSpec", false, false,
                [](const fs::path& m) {
                    auto l = SettingsFixture::lines(SettingsFixture::slurp(m / "WSPEC.DAT"));
                    SettingsFixture::spit(m / "WSPEC.DAT", SettingsFixture::join(l, 2));
                }},
-        Damage{"ShortExtraData",
+        Damage{"ShortExtraData", true, false,
                [](const fs::path& m) {
                    auto l = SettingsFixture::lines(SettingsFixture::slurp(m / "WExtraData.Dat"));
                    SettingsFixture::spit(m / "WExtraData.Dat", SettingsFixture::join(l, 104));
                }},
-        Damage{"MissingExtraData", [](const fs::path& m) { fs::remove(m / "WExtraData.Dat"); }},
-        Damage{"VersionOutOfRange",
+        Damage{"MissingExtraData", true, true, [](const fs::path& m) { fs::remove(m / "WExtraData.Dat"); }},
+        Damage{"VersionOutOfRange", true, false,
                [](const fs::path& m) {
                    auto l = SettingsFixture::lines(SettingsFixture::slurp(m / "WExtraData.Dat"));
                    l[77] = " 40000 ";
                    SettingsFixture::spit(m / "WExtraData.Dat", SettingsFixture::join(l, l.size()));
                }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A failure names what failed: a broken second file is restored from its own
+// backup even when the first file's backup is missing, and a missing data
+// directory is said to be one.
+TEST_F(SettingsFixture, FailuresNameTheFileThatFailed) {
+    saveSpec(fullSpec());
+    settings::BackupSystemSpec(*env_);
+    fs::remove(M() / "WSpec.old");
+    spit(M() / "WExtraData.Dat", join(lines(slurp(M() / "WExtraData.Dat")), 50));
+    state_ = {};
+    EXPECT_NO_THROW(settings::LoadSystemSpec(*env_));
+    EXPECT_TRUE(state_.spec == fullSpec());
+
+    fs::remove_all(M());
+    try {
+        settings::LoadSystemSpec(*env_);
+        FAIL() << "loaded without a data directory";
+    } catch (const platform::Failure& f) {
+        EXPECT_EQ(76, f.number());
+        EXPECT_EQ("M:\\WSPEC.DAT", f.file());
+        EXPECT_NE(std::string::npos, f.description().find("data directory")) << f.description();
+    }
+}
+
+// A backup that is a link out of the data directory is not followed: the
+// load stops naming it, and the private file it leads to is not copied in.
+TEST_F(SettingsFixture, ABackupLinkedOutOfTheDataDirectoryIsNotFollowed) {
+    saveSpec(fullSpec());
+    fs::path outside = drives_.root() / "private.txt";
+    spit(outside, "someone's private notes\r\n");
+    fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(outside, M() / "WSpec.old");
+    spit(M() / "WSPEC.DAT", join(lines(slurp(M() / "WSPEC.DAT")), 2));
+    const std::string before = slurp(M() / "WSPEC.DAT");
+    try {
+        settings::LoadSystemSpec(*env_);
+        FAIL() << "loaded";
+    } catch (const platform::Failure& f) {
+        EXPECT_EQ(64, f.number());
+        EXPECT_EQ("M:\\wspec.old", f.file());
+    }
+    EXPECT_EQ(before, slurp(M() / "WSPEC.DAT"));
+    for (auto& e : fs::directory_iterator(M()))
+        if (!fs::is_symlink(e.path())) EXPECT_NE("someone's private notes\r\n", slurp(e.path())) << e.path();
+}
 
 TEST_F(SettingsFixture, MissingBackupEndsTheLoadAndKeepsWhatWasRead) {
     SystemSpec b = fullSpec();

@@ -1,6 +1,7 @@
 // velmora-store run as a program against a temporary drive map, and the
 // customer-file column table it builds on.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,6 +190,29 @@ TEST_F(StoreTool, CheckReportsMissingForeignAndUnreadableDatabasesAsDamaged) {
         EXPECT_NE(line.find(hurt ? "damaged" : "sound"), std::string::npos) << line;
     }
     EXPECT_NE(lineOf(k.out, "stock.mdb").find("missing"), std::string::npos);
+}
+
+// An index that no longer matches its table's rows leaves every row
+// readable in table order; the check finds it all the same.
+TEST_F(StoreTool, CheckFindsAnIndexThatDisagreesWithItsRows) {
+    ASSERT_EQ(run({"demo", m_.string(), "--accounts", "30"}).status, 0);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open((m_ / "cusfile.mdb").c_str(), &db));
+        // Two indexes of the table made to share one tree.
+        const char* sql =
+            "PRAGMA writable_schema=ON;"
+            "UPDATE sqlite_master SET rootpage = (SELECT min(rootpage) FROM sqlite_master WHERE type='index' AND "
+            "tbl_name='Table1') WHERE name = (SELECT name FROM sqlite_master WHERE type='index' AND "
+            "tbl_name='Table1' ORDER BY rootpage DESC LIMIT 1);"
+            "PRAGMA writable_schema=OFF;";
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    Result k = run({"check", m_.string()});
+    EXPECT_NE(k.status, 0);
+    EXPECT_NE(lineOf(k.out, "cusfile.mdb").find("damaged"), std::string::npos) << k.out;
+    EXPECT_NE(lineOf(k.out, "detail.mdb").find("sound"), std::string::npos) << k.out;
 }
 
 TEST_F(StoreTool, UsageErrorsAndHelp) {

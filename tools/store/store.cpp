@@ -200,7 +200,11 @@ std::vector<CheckLine> checkStore(Store& store) {
                 line.tables.push_back(count);
             }
             db->close();
-            if (!hasTable1) line.problem = "it has no table Table1";
+            // The repair's own check: rows that read may still sit in a
+            // damaged structure or be reached wrongly through an index.
+            std::vector<std::string> findings = store.engine().check(path);
+            if (!findings.empty()) line.problem = "damaged: " + findings.front();
+            else if (!hasTable1) line.problem = "it has no table Table1";
             else line.sound = true;
         } catch (const std::exception& e) {
             line.problem = e.what();

@@ -70,8 +70,8 @@ struct CheckLine {
     std::string problem;  // why it is damaged
 };
 
-// One line per database: sound when it opens and every row of every table
-// reads through the engine.
+// One line per database: sound when it opens, every row of every table
+// reads through the engine, and the engine's full check finds nothing.
 std::vector<CheckLine> checkStore(Store& store);
 // Checks of the settings files, to be filled in by the settings readers.
 std::vector<CheckLine> checkSettings(Store& store);
