@@ -126,8 +126,8 @@ void Rebuild::Command11_Click() {
     SetStatus("Copying Compacted Database ");
     p.yield();
     p.yield();
-    // The file-system object of the original step: the copy now goes through
-    // the engine, so there is nothing to create; the yield stays.
+    // The copy goes through the engine, which needs no object made first;
+    // the pause for painting stays.
     p.yield();
     std::string name = AskText("What is the Name of the File - (NO .mdb extension)", "Ask for Name of File");
     p.yield();
@@ -142,7 +142,9 @@ void Rebuild::Command11_Click() {
         // Nothing was copied and nothing is lost: the user hears why and the
         // program goes on.
         SetStatus("Copying Compacted Database - NOT Done");
-        p.dialogs().message(f.description(), "Final Step");
+        std::string text = f.description();
+        if (text.find("Nothing was copied") == std::string::npos) text += " Nothing was copied.";
+        p.dialogs().message(text, "Final Step");
         return;
     }
     SetStatus("Copying Compacted Database - Done");

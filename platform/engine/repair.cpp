@@ -298,7 +298,7 @@ std::optional<SourceState> recordedSource(sqlite3* copy) {
 
 // What the check found, as a refusal that names the file and says what now.
 Failure damaged(const std::string& shown, const std::vector<std::string>& findings, const std::string& advice) {
-    return Failure(3049, "'" + shown + "' is damaged (" + findings.front() + "). " + advice, shown);
+    return Failure(kDamaged, "'" + shown + "' is damaged (" + findings.front() + "). " + advice, shown);
 }
 
 // The library's check of a database open on `db`; a check that cannot finish
