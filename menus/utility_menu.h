@@ -11,6 +11,7 @@ public:
     void load() override;
     void Command4_Click();
     void Command5_Click();
+    void Command7_Click();
     void Command12_Click();
     void cmdexit_Click();
 };

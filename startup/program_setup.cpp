@@ -5,6 +5,8 @@
 #include "accounts/pages/account_pages.h"
 #include "accounts/program/account_program.h"
 #include "accounts/scan/error_form.h"
+#include "insurance/insurance_screens.h"
+#include "maintenance/rebuild.h"
 #include "menus/main_menu.h"
 #include "menus/utility_menu.h"
 #include "platform/numbers.h"
@@ -26,6 +28,8 @@ void setupProgram(ui::Program& p) {
     accounts::registerSharedValues(p);
     accounts::registerPages(p);
     printing::registerScreens(p);
+    maintenance::registerScreens(p);
+    insurance::registerScreens(p);
     // The program's one printer: the system's, or PDF files at the local drive
     // when none is installed, named by the workstation's own clock.
     p.setPrintSurface(std::make_shared<platform::PrintSurface>(
