@@ -114,7 +114,7 @@ AddOutcome AppendNewAccount(const AccountsEnv& env, BoxTexts& boxes) {
         } catch (const platform::Failure&) {
         }
         // Another workstation added the same number meanwhile.
-        if (updating && f.number() == platform::engine_error::DuplicateKey) return AddOutcome::AlreadyExists;
+        if (updating && f.number() == platform::kDuplicateKey) return AddOutcome::AlreadyExists;
         throw AdditionRefused(f, column);
     }
     return AddOutcome::Added;

@@ -12,17 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/failures.h"  // the failures by name (kInUse, kDamaged, ...)
 #include "platform/engine/value.h"
 
 namespace platform {
 
 class DriveMap;
 class Locale;
-
-// Failure numbers that callers tell apart.
-inline constexpr int kInUse = 3045;                  // the file is in use (nothing was changed)
-inline constexpr int kChangedSinceCompacted = 3197;  // a compacted copy is older than its database
-inline constexpr int kDamaged = 3049;                // a file that fails the library's check
 
 // Binary holds bytes as they are (pictures, OLE objects): a blob, at most
 // `size` bytes when a size is given.

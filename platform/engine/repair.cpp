@@ -237,7 +237,7 @@ constexpr const char* kSourceRecord = "velmora_compacted_from";
 
 SourceState stateOf(const HeldFile& held, const std::string& shown) {
     unsigned char c[4] = {};
-    if (::pread(held.fd(), c, sizeof c, 24) != static_cast<ssize_t>(sizeof c)) throw unrecognized(shown);
+    if (::pread(held.fd(), c, sizeof c, 24) != static_cast<ssize_t>(sizeof c)) throw unrecognizedDatabase(shown);
     struct stat st {};
     if (::fstat(held.fd(), &st) != 0) throw fromErrno(errno, shown);
     SourceState s;
@@ -270,7 +270,7 @@ std::optional<SourceState> recordedSource(sqlite3* copy) {
 
 // What the check found, as a refusal that names the file and says what now.
 Failure damaged(const std::string& shown, const std::vector<std::string>& findings, const std::string& advice) {
-    return Failure(kDamaged, "'" + shown + "' is damaged (" + findings.front() + "). " + advice, shown);
+    return damagedFile(shown, findings.front(), advice);
 }
 
 // The library's check of a database open on `db`; a check that cannot finish
@@ -524,7 +524,7 @@ void compactInto(const fs::path& source, const std::string& shownSource, const f
             v.bindText(1, tmp.path.string());
             v.step();
             // A program that wrote meanwhile would make the record wrong.
-            if (!(stateOf(held, shownSource) == before)) throw inUse(shownSource);
+            if (!(stateOf(held, shownSource) == before)) throw databaseInUse(shownSource);
         }
         Db out;
         out.db = openConnection(tmp.path, shownDestination, false);
@@ -566,17 +566,17 @@ void compactInto(const fs::path& source, const std::string& shownSource, const f
 void replaceWithCompacted(const fs::path& compacted, const std::string& shownCompacted, const fs::path& database,
                           const std::string& shownDatabase) {
     std::error_code ec;
-    if (!fs::is_regular_file(compacted, ec)) throw notFound(shownCompacted);
-    if (!fs::is_regular_file(database, ec)) throw notFound(shownDatabase);
+    if (!fs::is_regular_file(compacted, ec)) throw databaseNotFound(shownCompacted);
+    if (!fs::is_regular_file(database, ec)) throw databaseNotFound(shownDatabase);
     LockFile databaseLock(database, shownDatabase);
-    if (!databaseLock.tryExclusive()) throw inUse(shownDatabase);
+    if (!databaseLock.tryExclusive()) throw databaseInUse(shownDatabase);
     LockFile copyLock(compacted, shownCompacted);
-    if (!copyLock.tryExclusive()) throw inUse(shownCompacted);
+    if (!copyLock.tryExclusive()) throw databaseInUse(shownCompacted);
     HeldFile held(database, shownDatabase);
     // Changes kept in a write-ahead log are not in the file's state: a
     // program connected through one, or a log left behind, is a use.
     if (lockedElsewhere(database.string() + "-shm") || present(database.string() + "-wal"))
-        throw inUse(shownDatabase);
+        throw databaseInUse(shownDatabase);
 
     Db conn;
     conn.db = openForRepair(database, shownDatabase);
@@ -584,17 +584,12 @@ void replaceWithCompacted(const fs::path& compacted, const std::string& shownCom
     try {
         // The exclusive lock, taken once and kept until the connection
         // closes, so that nobody commits between the comparison and the copy.
-        sq::exec(conn.db, "BEGIN EXCLUSIVE");
-        sq::exec(conn.db, "COMMIT");
+        sq::Transaction(conn.db, "BEGIN EXCLUSIVE").commit();
         sq::exec(conn.db, "PRAGMA synchronous=FULL");
         copy.db = openConnection(compacted, shownCompacted, false);
         std::optional<SourceState> recorded = recordedSource(copy.db);
         if (!recorded || !(*recorded == stateOf(held, shownDatabase)))
-            throw Failure(kChangedSinceCompacted,
-                          "'" + shownDatabase + "' is not as it was when '" + shownCompacted +
-                              "' was made from it (it has changed since, or the copy is already in place). Nothing "
-                              "was copied; compact it again to make a new copy.",
-                          shownDatabase);
+            throw changedSinceCompacted(shownDatabase, shownCompacted);
         std::vector<std::string> findings = checkFindings(copy.db, shownCompacted);
         if (!findings.empty())
             throw damaged(shownCompacted, findings, "Nothing was copied; compact the database again.");

@@ -7,9 +7,11 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "engine_fixture.h"
 #include "platform/failure.h"
+#include "tests/support/raw_sqlite.h"
 
 using namespace platform;
 using namespace vtest;
@@ -18,16 +20,9 @@ namespace {
 
 // A count or value through a connection of another program, as text.
 std::string query(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    std::string out = "(error)";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
-        out = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
-        sqlite3_finalize(s);
-    }
-    sqlite3_close_v2(db);
-    return out;
+    RawDb db(file, SQLITE_OPEN_READONLY);
+    RawStmt s{db.prepare(sql)};
+    return s.step() ? reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)) : "";
 }
 
 class Compaction : public EngineFixture {
@@ -44,15 +39,12 @@ protected:
         db->close();
         sql("DELETE FROM Table1 WHERE contract >= '10200'");
     }
-    fs::path file() const { return dir.path() / "cusfile.mdb"; }
-    fs::path copy() const { return dir.path() / "CusfileCompacted.mdb"; }
+    fs::path file() const { return dir / "cusfile.mdb"; }
+    fs::path copy() const { return dir / "CusfileCompacted.mdb"; }
     void sql(const std::string& statement) {
         auto db = engine->open("M:\\cusfile.mdb");
         db->close();
-        sqlite3* raw = nullptr;
-        sqlite3_open_v2(file().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        ASSERT_EQ(SQLITE_OK, sqlite3_exec(raw, statement.c_str(), nullptr, nullptr, nullptr)) << statement;
-        sqlite3_close_v2(raw);
+        RawDb(file()).exec(statement);
     }
     void compact() { engine->compact("M:\\cusfile.mdb", "M:\\CusfileCompacted.mdb"); }
     void putInPlace() { engine->replaceWithCompacted("M:\\Cusfilecompacted.mdb", "M:\\Cusfile.mdb"); }
@@ -62,16 +54,8 @@ TEST_F(Compaction, TheCopyGoesIntoTheDatabaseInPlace) {
     ASSERT_NE("0", query(file(), "PRAGMA freelist_count"));
     compact();
     // A program that has the database open through the library all along.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(file().c_str(), &other, SQLITE_OPEN_READONLY, nullptr));
-    auto count = [&] {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(other, "SELECT count(*) FROM Table1", -1, &s, nullptr);
-        sqlite3_step(s);
-        long long n = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-        return n;
-    };
+    auto other = std::make_unique<RawDb>(file(), SQLITE_OPEN_READONLY);
+    auto count = [&] { return other->one("SELECT count(*) FROM Table1"); };
     EXPECT_EQ(200, count());
     struct stat st1 {};
     ::stat(file().c_str(), &st1);
@@ -86,14 +70,14 @@ TEST_F(Compaction, TheCopyGoesIntoTheDatabaseInPlace) {
     EXPECT_EQ("200", query(file(), "SELECT count(*) FROM Table1"));
     EXPECT_EQ("0", query(file(), "SELECT count(*) FROM velmora_compacted_from"));
     EXPECT_EQ(200, count());
-    sqlite3_close_v2(other);
+    other.reset();
     // Opened through the engine, with its definition (the column added later included).
     auto db = engine->open("M:\\cusfile.mdb");
     EXPECT_NE(nullptr, db->tableDefinition("Table1").column("extra"));
     db->close();
     // The copy stays; no file of another letter case appeared.
     EXPECT_TRUE(fs::exists(copy()));
-    for (const auto& e : fs::directory_iterator(dir.path())) {
+    for (const auto& e : fs::directory_iterator(dir)) {
         std::string n = e.path().filename().string();
         EXPECT_TRUE(n == "cusfile.mdb" || n == "CusfileCompacted.mdb" || n.front() == '.') << n;
     }
@@ -162,16 +146,12 @@ TEST_F(Compaction, ADamagedSourceIsNotCompacted) {
         f.write(std::string(4096, '\xA5').data(), 4096);
     }
     std::string before = readBytes(file());
-    try {
-        compact();
-        FAIL() << "compacted";
-    } catch (const Failure& f) {
-        EXPECT_EQ(3049, f.number());
-        EXPECT_NE(std::string::npos, f.description().find("'M:\\cusfile.mdb' is damaged")) << f.description();
-    }
+    const Failure refused = failureFrom([&] { compact(); });
+    EXPECT_EQ(3049, refused.number());
+    EXPECT_NE(std::string::npos, refused.description().find("'M:\\cusfile.mdb' is damaged")) << refused.description();
     EXPECT_FALSE(fs::exists(copy()));
     EXPECT_EQ(before, readBytes(file()));
-    for (const auto& e : fs::directory_iterator(dir.path()))
+    for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(std::string::npos, e.path().filename().string().find("tmp")) << e.path();
 }
 

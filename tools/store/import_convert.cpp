@@ -210,7 +210,7 @@ private:
                 }
                 if (write(*rs, p.def, values)) {
                     ++t.written;
-                } else if (lastFailure_ == platform::engine_error::DuplicateKey) {  // an auto number given twice: the only key before the indexes
+                } else if (lastFailure_ == platform::kDuplicateKey) {  // an auto number given twice: the only key before the indexes
                     if (!conflicts) conflicts = openConflicts(db, writing, p.def);
                     if (write(*conflicts, p.def, values)) {
                         ++t.setApart;
