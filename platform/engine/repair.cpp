@@ -466,6 +466,8 @@ RepairReport repairInPlace(const fs::path& host, const std::string& shown, const
             // under the kept name, with whatever journal or log it had.
             sqlite3_close_v2(out.db);
             out.db = nullptr;
+            // Flushed before the original is moved aside: a disk that
+            // refuses it leaves everything as it was.
             syncFile(tmp.path, shown);
             if (!keptMade && ::link(host.c_str(), kept.c_str()) != 0)
                 atomicCopyFromDescriptor(held.fd(), kept, held.mode(), shown, shownBeside(shown, kept));

@@ -32,9 +32,9 @@ int failureOf(F&& f) {
 #define EXPECT_FAILURE(num, stmt) EXPECT_EQ(num, ::vtest::failureOf([&] { stmt; })) << #stmt
 #define ASSERT_FAILURE(num, stmt) ASSERT_EQ(num, ::vtest::failureOf([&] { stmt; })) << #stmt
 // The same, and its description is `text`.
-#define EXPECT_FAILURE_TEXT(num, text, stmt)                                   \
-    do {                                                                       \
+#define EXPECT_FAILURE_TEXT(num, text, stmt)                                       \
+    do {                                                                           \
         const ::platform::Failure failure_ = ::vtest::failureFrom([&] { stmt; }); \
-        EXPECT_EQ(num, failure_.number()) << #stmt;                            \
-        EXPECT_EQ(text, failure_.description()) << #stmt;                      \
+        EXPECT_EQ(num, failure_.number()) << #stmt;                                \
+        EXPECT_EQ(text, failure_.description()) << #stmt;                          \
     } while (0)
