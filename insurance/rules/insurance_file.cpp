@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/engine/transaction.h"
 #include "platform/failure.h"
 #include "platform/numbers.h"
 
@@ -67,7 +68,7 @@ std::string ClearingText(long long i, long long n) {
 
 long long ClearInsuranceFile(platform::Engine& engine, const ClearingSteps& steps) {
     std::shared_ptr<platform::Database> db = engine.open(kInsuranceFile);
-    // Closing the handle without the commit drops every deletion made so far.
+    // The handle is closed however the clearing ends.
     struct Close {
         platform::Database& db;
         ~Close() {
@@ -80,15 +81,16 @@ long long ClearInsuranceFile(platform::Engine& engine, const ClearingSteps& step
     std::unique_ptr<platform::Recordset> rs = db->openTable(kInsuranceTable);
     if (steps.opened) steps.opened();
     // Taken before counting, so that nobody adds or deletes a row between the
-    // count and the deletions.
-    db->beginTrans();
+    // count and the deletions; a clearing stopped before the commit drops
+    // every deletion made so far.
+    platform::Transaction clearing(*db);
     long long n = rs->recordCount();
     for (long long i = 1; i <= n; ++i) {
         rs->moveFirst();
         if (steps.row) steps.row(i, n);
         rs->deleteRecord();
     }
-    db->commitTrans();
+    clearing.commit();
     rs->close();
     return n;
 }
