@@ -225,7 +225,7 @@ std::optional<BoxRefusal> CheckSensitiveSettings(const SensitiveSettings& typed)
     double used = lastReceiptUsed(typed.nextReceipt);
     if (used > 0 && !plainWhole(used))
         return BoxRefusal{"TxtNextReceiptNumber", "Next Receipt Number",
-                          "must be a whole number below 1000000000000000: " + quoted(typed.nextReceipt)};
+                          "must be a whole number of at most 15 digits: " + quoted(typed.nextReceipt)};
     if (auto r = storable("TxtBackupDriveLetter", "Backup Drive ?:\\", typed.backupDrive)) return r;
     return std::nullopt;
 }
