@@ -1,6 +1,7 @@
 #include <string>
 
 #include "mailing/mailing_screens.h"
+#include "menus/main_menu.h"
 #include "ui/conventions.h"
 #include "ui/dialogs.h"
 #include "ui/program.h"
@@ -121,10 +122,7 @@ void MailLists::CmdChange_Click() {
     hide();
 }
 
-void MailLists::cmdexit_Click() {
-    program().screens().get("mainmnu").show();
-    hide();
-}
+void MailLists::cmdexit_Click() { menus::ReturnToMainMenu(program(), *this); }
 
 void registerScreens(Program& p) {
     p.screens().add("MailAC", [](Program& pr) { return std::make_unique<MailEditor>(pr); });

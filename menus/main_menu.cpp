@@ -79,6 +79,7 @@ MainMenu::MainMenu(Program& p)
     : Screen(p, {.name = "mainmnu", .caption = "Velmora Main Menu", .keyPreview = true}, mainMenuControls()) {
     onScreenKeyPress([this](int& k) { AdvanceOnEnter(*this, k); });
     on("Timer1", Event::Timer, [this] { Timer1_Timer(); });
+    on("CMDOTHERP", Event::Click, [this] { CMDOTHERP_Click(); });
 }
 
 // ---- Routines
@@ -98,6 +99,22 @@ void MainMenu::load() {
 void MainMenu::Timer1_Timer() {
     c("Text3").setText(clockLine());
     program().shared().ScratchNumber = 3;
+}
+
+// The other printing screen is the wider system's; this program has a
+// stand-in for it that leads to the insurance report.
+void MainMenu::CMDOTHERP_Click() {
+    c("Timer1").setTimerEnabled(false);
+    program().screens().get("OtherPrinting").show();
+    hide();
+}
+
+void ReturnToMainMenu(Program& p, Screen& from) {
+    Screen& main = p.screens().get("mainmnu");
+    main.c("Timer1").setTimerEnabled(true);
+    main.show();
+    from.hide();
+    main.c("cmdexit").setFocus();
 }
 
 void SetMainMenuTooltips(Program& p) {

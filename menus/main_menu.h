@@ -13,7 +13,12 @@ public:
     // The clock line: 12-28-2005 14:03:59, whatever the short-date format.
     std::string clockLine();
     void Timer1_Timer();
+    void CMDOTHERP_Click();
 };
+
+// The way back to the main menu from a screen it opened: its clock runs
+// again, it is shown, `from` is hidden and the Exit button has the focus.
+void ReturnToMainMenu(ui::Program& p, ui::Screen& from);
 
 // Puts the ten tooltips on the main menu's buttons and its help context 1000.
 void SetMainMenuTooltips(ui::Program& p);

@@ -2,6 +2,7 @@
 
 #include "accounts/quickupdate/quick_update.h"
 #include "accounts/scan/bad_data_scan.h"
+#include "menus/main_menu.h"
 #include "settings/screens/settings_screens.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
@@ -88,12 +89,12 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
     on("Command16", Event::Click, [this] { Command16_Click(); });
     on("Command4", Event::Click, [this] { Command4_Click(); });
     on("Command5", Event::Click, [this] { Command5_Click(); });
+    on("Command7", Event::Click, [this] { Command7_Click(); });
     on("Command12", Event::Click, [this] { Command12_Click(); });
     on("cmdexit", Event::Click, [this] { cmdexit_Click(); });
     // "&B. Set Various Rates" has no click action. The other buttons open the
     // tools of their own subsystems and are wired with those tools:
     //   Command3  Change Date
-    //   Command7  Rebuild Databases (Rebuild, its status box RepairOK hidden first)
     //   Command8, Command14, Command15, Command9, Command6  the password-guarded raw file editors
     //   Command11 the late-charge posting screen
     //   Command10 the data conversion screen
@@ -134,6 +135,13 @@ void UtilityMenu::Command5_Click() {
     if (Screen* q = program().screens().existing("QuickUpd"); q && q->visible()) hide();
 }
 
+void UtilityMenu::Command7_Click() {
+    Screen& rebuild = program().screens().get("Rebuild");
+    rebuild.c("RepairOK").setVisible(false);
+    rebuild.show();
+    hide();
+}
+
 void UtilityMenu::Command12_Click() {
     if (accounts::ScanRunning(program())) return;
     // No other tool may open the customer file under the running scan: the
@@ -155,13 +163,7 @@ void UtilityMenu::Command12_Click() {
                                          .setText = [&line](const std::string& t) { line.setText(t); }});
 }
 
-void UtilityMenu::cmdexit_Click() {
-    Screen& main = program().screens().get("mainmnu");
-    main.c("Timer1").setTimerEnabled(true);
-    main.show();
-    hide();
-    main.c("cmdexit").setFocus();
-}
+void UtilityMenu::cmdexit_Click() { ReturnToMainMenu(program(), *this); }
 
 void registerUtilityMenu(Program& p) {
     p.screens().add("Utility", [](Program& pr) { return std::make_unique<UtilityMenu>(pr); });

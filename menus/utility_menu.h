@@ -14,6 +14,7 @@ public:
     void Command16_Click();  // Create Credit Bur. Data FIle
     void Command4_Click();
     void Command5_Click();
+    void Command7_Click();
     void Command12_Click();
     void cmdexit_Click();
 };

@@ -220,4 +220,71 @@ std::string sequentialMoney(Money m) {
     return (m.tenThousandths() < 0 ? s : " " + s) + " ";
 }
 
+// ---- Money text
+
+namespace {
+
+// "$##,##0.00" from the decimal digits of a whole number of cents.
+std::string moneyFromCents(std::string cents, bool negative) {
+    size_t nz = cents.find_first_not_of('0');
+    cents = nz == std::string::npos ? std::string() : cents.substr(nz);
+    if (cents.empty()) negative = false;  // no "-$0.00"
+    if (cents.size() < 3) cents.insert(0, 3 - cents.size(), '0');
+    std::string whole = cents.substr(0, cents.size() - 2);
+    std::string grouped;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i && (whole.size() - i) % 3 == 0) grouped += ',';
+        grouped += whole[i];
+    }
+    std::string s = std::string(negative ? "-" : "") + "$" + grouped + "." + cents.substr(cents.size() - 2);
+    if (s.size() < 10) s.insert(0, 10 - s.size(), ' ');
+    return s;
+}
+
+// Adds one to a string of decimal digits.
+void incrementDigits(std::string& d) {
+    for (size_t i = d.size(); i-- > 0;) {
+        if (d[i] != '9') {
+            ++d[i];
+            return;
+        }
+        d[i] = '0';
+    }
+    d.insert(d.begin(), '1');
+}
+
+}  // namespace
+
+std::string formatMoney(double value) {
+    if (!std::isfinite(value)) throw overflowError();
+    // The value's 15 significant digits, as the platform's formatting sees a
+    // double, rounded half away from zero to cents.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
+    int exponent = std::atoi(buf + 17);
+    int point = exponent + 1;  // digits before the decimal point
+    std::string whole, frac;
+    if (point <= 0) {
+        whole = "0";
+        frac = std::string(static_cast<size_t>(-point), '0') + digits;
+    } else if (point >= 15) {
+        whole = digits + std::string(static_cast<size_t>(point - 15), '0');
+    } else {
+        whole = digits.substr(0, static_cast<size_t>(point));
+        frac = digits.substr(static_cast<size_t>(point));
+    }
+    if (frac.size() < 3) frac.resize(3, '0');
+    std::string cents = whole + frac.substr(0, 2);
+    if (frac[2] >= '5') incrementDigits(cents);
+    return moneyFromCents(cents, value < 0);
+}
+
+std::string formatMoney(Money value) {
+    int64_t v = value.tenThousandths();
+    uint64_t magnitude = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    uint64_t cents = magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0);
+    return moneyFromCents(std::to_string(cents), v < 0);
+}
+
 }  // namespace platform

@@ -53,4 +53,12 @@ std::string sequentialMoney(Money v);
 // The same without the trailing blank (" .5", "-3"), as slot and status texts use.
 std::string signedNumber(double v);
 
+// Money text: "$##,##0.00" in exactly 10 characters, right-aligned, "-"
+// before "$", rounded half away from zero (a double on its 15 significant
+// digits, an amount exact to its four decimals). A value too large for 10
+// characters is given wider, never cut. A double that is not finite is the
+// Overflow failure.
+std::string formatMoney(double value);
+std::string formatMoney(Money value);
+
 }  // namespace platform

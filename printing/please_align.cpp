@@ -1,7 +1,5 @@
 #include "printing/printing.h"
 
-#include <QPlainTextEdit>
-
 #include "platform/print/print_surface.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
@@ -114,12 +112,6 @@ PleaseAlign::PleaseAlign(Program& p)
     on("Printers", Event::Click, [this] { Printers_Click(); });
     on("Command2", Event::Click, [this] { Command2_Click(); });
     on("Command1", Event::Click, [this] { Command1_Click(); });
-    // A multi-line box of the platform had no scroll bars unless asked for.
-    if (auto* help = qobject_cast<QPlainTextEdit*>(c("Text2").widget())) {
-        help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        help->document()->setDocumentMargin(2);
-        c("Text2").fitText();
-    }
 }
 
 // ---- Routines

@@ -6,7 +6,9 @@
 #include "accounts/program/account_program.h"
 #include "accounts/scan/error_form.h"
 #include "creditbureau/creditbureau_screens.h"
+#include "insurance/insurance_screens.h"
 #include "mailing/mailing_screens.h"
+#include "maintenance/rebuild.h"
 #include "menus/main_menu.h"
 #include "menus/utility_menu.h"
 #include "platform/numbers.h"
@@ -32,6 +34,8 @@ void setupProgram(ui::Program& p) {
     settings::registerScreens(p);
     mailing::registerScreens(p);
     creditbureau::registerScreens(p);
+    maintenance::registerScreens(p);
+    insurance::registerScreens(p);
     // The program's one printer: the system's, or PDF files at the local drive
     // when none is installed, named by the workstation's own clock.
     p.setPrintSurface(std::make_shared<platform::PrintSurface>(

@@ -154,6 +154,11 @@ Control::Control(Screen& screen, ControlDef def) : screen_(screen), def_(std::mo
         case Kind::TextBox:
             if (def_.look.multiline) {
                 auto* w = new QPlainTextEdit(parent);
+                // A multi-line box of the platform had no scroll bars unless
+                // asked for, and a narrow margin.
+                w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                w->document()->setDocumentMargin(2);
                 w->setPlainText(toWidgetText(def_.text));
                 w->setTabChangesFocus(true);
                 widget_ = w;

@@ -19,6 +19,11 @@ namespace platform {
 class DriveMap;
 class Locale;
 
+// Failure numbers that callers tell apart.
+inline constexpr int kInUse = 3045;                  // the file is in use (nothing was changed)
+inline constexpr int kChangedSinceCompacted = 3197;  // a compacted copy is older than its database
+inline constexpr int kDamaged = 3049;                // a file that fails the library's check
+
 // Binary holds bytes as they are (pictures, OLE objects): a blob, at most
 // `size` bytes when a size is given.
 enum class ColumnType { Text, Memo, Byte, Integer, Long, Single, Double, Currency, DateTime, YesNo, Counter, Binary };
@@ -159,6 +164,14 @@ public:
     virtual std::vector<std::string> check(const std::string& programPath) = 0;
     // A compacted copy at the destination (3204 when it exists); source unchanged.
     virtual void compact(const std::string& source, const std::string& destination) = 0;
+    // Puts the content of a compacted copy that compact() made into the
+    // database it was made from, in place and through the library, under the
+    // database's exclusive lock. Refuses, changing nothing: kInUse while the
+    // database is open anywhere; kChangedSinceCompacted when the database is
+    // not as it was when the copy was made (changed, replaced, or a copy that
+    // records no source); kDamaged when the copy fails its check. 3024 for a
+    // missing file.
+    virtual void replaceWithCompacted(const std::string& compacted, const std::string& database) = 0;
     // Closes every database this program has open.
     virtual void closeAll() = 0;
 };

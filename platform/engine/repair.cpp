@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "platform/codepage.h"
 #include "platform/engine/integrity.h"
@@ -246,6 +247,71 @@ struct StagedOriginal {
     }
 };
 
+// ---- Compacted copies
+
+// What tells a database file's committed content apart from any later one:
+// the library's file change counter (moved on by every committed change in
+// the usual journal mode), the size and the time of the last change.
+struct SourceState {
+    long long changeCounter = 0;
+    long long size = 0;
+    long long modifiedNs = 0;
+    bool operator==(const SourceState&) const = default;
+};
+
+// The record a compacted copy keeps of the database it was made from (an
+// engine table, hidden from callers).
+constexpr const char* kSourceRecord = "velmora_compacted_from";
+
+SourceState stateOf(const HeldFile& held, const std::string& shown) {
+    unsigned char c[4] = {};
+    if (::pread(held.fd(), c, sizeof c, 24) != static_cast<ssize_t>(sizeof c)) throw unrecognized(shown);
+    struct stat st {};
+    if (::fstat(held.fd(), &st) != 0) throw fromErrno(errno, shown);
+    SourceState s;
+    s.changeCounter = (static_cast<long long>(c[0]) << 24) | (c[1] << 16) | (c[2] << 8) | c[3];
+    s.size = static_cast<long long>(st.st_size);
+    s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+
+void recordSource(sqlite3* copy, const SourceState& state) {
+    sq::exec(copy, std::string("CREATE TABLE IF NOT EXISTS ") + kSourceRecord +
+                       " (change_counter INTEGER, size INTEGER, modified_ns INTEGER)");
+    sq::exec(copy, std::string("DELETE FROM ") + kSourceRecord);
+    sq::Stmt s(copy, std::string("INSERT INTO ") + kSourceRecord + " VALUES (?1, ?2, ?3)");
+    s.bindInt(1, state.changeCounter);
+    s.bindInt(2, state.size);
+    s.bindInt(3, state.modifiedNs);
+    s.step();
+}
+
+std::optional<SourceState> recordedSource(sqlite3* copy) {
+    {
+        sq::Stmt t(copy, std::string("SELECT 1 FROM sqlite_master WHERE type='table' AND name='") + kSourceRecord + "'");
+        if (!t.step()) return std::nullopt;
+    }
+    sq::Stmt s(copy, std::string("SELECT change_counter, size, modified_ns FROM ") + kSourceRecord);
+    if (!s.step()) return std::nullopt;
+    return SourceState{s.colInt(0), s.colInt(1), s.colInt(2)};
+}
+
+// What the check found, as a refusal that names the file and says what now.
+Failure damaged(const std::string& shown, const std::vector<std::string>& findings, const std::string& advice) {
+    return Failure(kDamaged, "'" + shown + "' is damaged (" + findings.front() + "). " + advice, shown);
+}
+
+// The library's check of a database open on `db`; a check that cannot finish
+// is a finding of its own.
+std::vector<std::string> checkFindings(sqlite3* db, const std::string& shown) {
+    try {
+        return integrity::findings(db, kFindingsKept);
+    } catch (const sq::SqlError& e) {
+        if (!integrity::isDamage(e.code)) throw repairFailure(e, shown);
+        return {"the check stopped: " + e.message};
+    }
+}
+
 }  // namespace
 
 bool looksLikeDatabase(const fs::path& host) {
@@ -471,6 +537,8 @@ void compactInto(const fs::path& source, const std::string& shownSource, const f
     if (!looksLikeDatabase(source)) throw unrecognized(shownSource);
     Temp tmp{tempPathFor(destination)};
     ::unlink(tmp.path.c_str());
+    HeldFile held(source, shownSource);
+    SourceState before;
     try {
         std::vector<SchemaRow> master;
         {
@@ -479,10 +547,18 @@ void compactInto(const fs::path& source, const std::string& shownSource, const f
             // comes wholly before or wholly after it.
             Db in;
             in.db = openConnection(source, shownSource, false);
+            // Checked as the repair checks it, so that damage (an index
+            // that disagrees with its rows) is never copied into the copy.
+            std::vector<std::string> findings = checkFindings(in.db, shownSource);
+            if (!findings.empty())
+                throw damaged(shownSource, findings, "Nothing was compacted; rebuild the file first.");
             master = readMaster(in.db);
+            before = stateOf(held, shownSource);
             sq::Stmt v(in.db, "VACUUM INTO ?1");
             v.bindText(1, tmp.path.string());
             v.step();
+            // A program that wrote meanwhile would make the record wrong.
+            if (!(stateOf(held, shownSource) == before)) throw inUse(shownSource);
         }
         Db out;
         out.db = openConnection(tmp.path, shownDestination, false);
@@ -511,6 +587,7 @@ void compactInto(const fs::path& source, const std::string& shownSource, const f
             createIndexKeepingConflicts(out.db, r.sql, rep);
         }
         schema::refreshSchemaCopy(out.db);
+        recordSource(out.db, before);
     } catch (const sq::SqlError& e) {
         throw repairFailure(e, shownSource);
     }
@@ -524,6 +601,51 @@ void compactInto(const fs::path& source, const std::string& shownSource, const f
         tmp.keep = true;
     }
     syncDirectory(destination.parent_path());
+}
+
+void replaceWithCompacted(const fs::path& compacted, const std::string& shownCompacted, const fs::path& database,
+                          const std::string& shownDatabase) {
+    std::error_code ec;
+    if (!fs::is_regular_file(compacted, ec)) throw notFound(shownCompacted);
+    if (!fs::is_regular_file(database, ec)) throw notFound(shownDatabase);
+    LockFile databaseLock(database, shownDatabase);
+    if (!databaseLock.tryExclusive()) throw inUse(shownDatabase);
+    LockFile copyLock(compacted, shownCompacted);
+    if (!copyLock.tryExclusive()) throw inUse(shownCompacted);
+    HeldFile held(database, shownDatabase);
+    // Changes kept in a write-ahead log are not in the file's state: a
+    // program connected through one, or a log left behind, is a use.
+    if (lockedElsewhere(database.string() + "-shm") || present(database.string() + "-wal"))
+        throw inUse(shownDatabase);
+
+    Db conn;
+    conn.db = openForRepair(database, shownDatabase);
+    Db copy;
+    try {
+        // The exclusive lock, taken once and kept until the connection
+        // closes, so that nobody commits between the comparison and the copy.
+        sq::exec(conn.db, "BEGIN EXCLUSIVE");
+        sq::exec(conn.db, "COMMIT");
+        sq::exec(conn.db, "PRAGMA synchronous=FULL");
+        copy.db = openConnection(compacted, shownCompacted, false);
+        std::optional<SourceState> recorded = recordedSource(copy.db);
+        if (!recorded || !(*recorded == stateOf(held, shownDatabase)))
+            throw Failure(kChangedSinceCompacted,
+                          "'" + shownDatabase + "' is not as it was when '" + shownCompacted +
+                              "' was made from it (it has changed since, or the copy is already in place). Nothing "
+                              "was copied; compact it again to make a new copy.",
+                          shownDatabase);
+        std::vector<std::string> findings = checkFindings(copy.db, shownCompacted);
+        if (!findings.empty())
+            throw damaged(shownCompacted, findings, "Nothing was copied; compact the database again.");
+        copyInto(conn.db, copy.db);
+        // The record came along with the copy and describes nothing here. Its
+        // table stays, empty: dropping it would leave a free page behind in
+        // the file just compacted.
+        sq::exec(conn.db, std::string("DELETE FROM ") + kSourceRecord);
+    } catch (const sq::SqlError& e) {
+        throw repairFailure(e, shownDatabase);
+    }
 }
 
 }  // namespace platform::repair

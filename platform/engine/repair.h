@@ -47,8 +47,20 @@ RepairReport repairInPlace(const std::filesystem::path& host, const std::string&
                            const StepHook& hook = {});
 
 // A compacted copy of a sound source at `destination` (must not exist),
-// written beside it, synced and put in place under its name.
+// written beside it, synced and put in place under its name. The source is
+// checked first (3049 when damaged, nothing written), and the copy records
+// the source's state: its change counter, size and time of last change.
 void compactInto(const std::filesystem::path& source, const std::string& shownSource,
                  const std::filesystem::path& destination, const std::string& shownDestination);
+
+// Puts the compacted copy's content into `database` in place, through the
+// library's journaled copy under the database's exclusive lock (as a repair
+// writes its result), then empties the copy's record there. Refuses,
+// changing nothing: 3045 while either file is in use (also a database used
+// through a write-ahead log); 3197 when the database is not in the state the
+// copy records (or the copy records none); 3049 when the copy fails its
+// check. 3024 for a missing file.
+void replaceWithCompacted(const std::filesystem::path& compacted, const std::string& shownCompacted,
+                          const std::filesystem::path& database, const std::string& shownDatabase);
 
 }  // namespace platform::repair

@@ -1148,6 +1148,11 @@ public:
         repair::compactInto(resolve(a), a.text(), hb, b.text());
     }
 
+    void replaceWithCompacted(const std::string& compacted, const std::string& database) override {
+        ProgramPath a = DriveMap::parse(compacted), b = DriveMap::parse(database);
+        repair::replaceWithCompacted(resolve(a), a.text(), resolve(b), b.text());
+    }
+
     void closeAll() override {
         std::lock_guard<std::mutex> g(mu_);
         for (auto& w : open_)

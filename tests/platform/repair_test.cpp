@@ -56,7 +56,13 @@ TEST_F(Repair, CompactMakesACopyAndLeavesTheSource) {
     EXPECT_EQ(b.bytes, readBytes(file()));
     EXPECT_EQ(b.table1, dump(dir / "CusfileCompacted.mdb", "Table1"));
     EXPECT_EQ(b.extra, dump(dir / "CusfileCompacted.mdb", "Extra"));
-    EXPECT_EQ(b.schema, schemaOf(dir / "CusfileCompacted.mdb"));
+    // The same schema, beside the engine's record of the source the copy was made from.
+    std::vector<std::string> copied = schemaOf(dir / "CusfileCompacted.mdb");
+    auto record = std::find_if(copied.begin(), copied.end(),
+                               [](const std::string& r) { return r.find("velmora_compacted_from") != std::string::npos; });
+    ASSERT_NE(copied.end(), record);
+    copied.erase(record);
+    EXPECT_EQ(b.schema, copied);
     EXPECT_LT(fs::file_size(dir / "CusfileCompacted.mdb"), b.bytes.size());  // the deleted rows' space is gone
 
     // An existing destination (any case) is refused and left alone.

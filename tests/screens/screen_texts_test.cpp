@@ -12,6 +12,7 @@
 #include "accounts/rules/new_account.h"
 #include "accounts/rules/quick_update_boxes.h"
 #include "accounts/scan/bad_data_scan.h"
+#include "insurance/rules/insurance_file.h"
 #include "mailing/rules/mail_list.h"
 #include "platform/files.h"
 #include "settings/store_settings.h"
@@ -75,6 +76,15 @@ std::vector<Shown> textsShownWhileRunning() {
     // The longest entry a caller waits for (a new sensitive code).
     v.push_back({"Passwordbox", "Text2", std::string(30, '*')});
     v.push_back({"AreYouSure", "txtWarningBox", "Deleting Mail File Entry"});
+    // Rebuild Databases: the longest file name, both compactions, Final Step.
+    for (const char* line : {"Rebuilding File - insurance.mdb - Please Wait.", "Rebuilding File - insurance.mdb - Done.",
+                             "Compacting Cusfile File DONE. There is one more step. Please Call Torvane Inc.",
+                             "Compacting Detail File DONE. There is one more step. Please Call Torvane Inc.",
+                             "Copying Compacted Database - NOT Done"})
+        v.push_back({"Rebuild", "RepairOK", line});
+    // The insurance clearing: a wrong word, and a month of many rows.
+    v.push_back({"InsuranceReport", "Text1", "N O T   C L E A R E D !!!"});
+    v.push_back({"InsuranceReport", "Text1", insurance::ClearingText(99999, 99999)});
     // Add New Accounts: the widest texts the columns take, typed in.
     for (const accounts::NewAccountBox& b : accounts::newAccountBoxes()) {
         if (b.box == "TxtSurcharge") continue;  // hidden, and nothing fills it

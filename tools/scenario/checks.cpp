@@ -10,6 +10,7 @@
 
 #include "platform/codepage.h"
 #include "platform/dates.h"
+#include "platform/engine/sqlite_util.h"
 #include "platform/numbers.h"
 #include "platform/print/print_surface.h"
 #include "platform/print/recording_backend.h"
@@ -144,6 +145,16 @@ std::string runSql(ui::Program& p, const std::string& path, const std::string& s
     sqlite3_close(db);
     if (!err.empty()) failWith("sql error: " + err);
     return out;
+}
+
+void damageTree(ui::Program& p, const std::string& path, const std::string& name) {
+    std::string root = runSql(p, path, "select rootpage from sqlite_master where name = " + platform::sq::quoteText(name), true);
+    if (root.empty() || root == "0") failWith("no table or index " + name + " in " + path);
+    long long page = std::stoll(root), size = std::stoll(runSql(p, path, "pragma page_size", true));
+    std::fstream f(p.drives().resolve(path), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((page - 1) * size);
+    f.write(std::string(static_cast<size_t>(size), '\xA5').data(), size);
+    if (!f.flush()) failWith("cannot write " + path);
 }
 
 platform::PrintSurface& printSurfaceOf(ui::Program& p) {

@@ -37,6 +37,9 @@ std::string lineOf(const std::string& content, size_t n);
 // column of the first row as the program reads it ("NULL" for no value).
 std::string runSql(ui::Program& p, const std::string& path, const std::string& sql, bool query);
 
+// Overwrites the first page of the table or index `name` with bytes that
+// are no page of a database, as a write cut short can leave it.
+void damageTree(ui::Program& p, const std::string& path, const std::string& name);
 platform::PrintSurface& printSurfaceOf(ui::Program& p);
 // The recording printer that printing goes to since a "printers" step, if any.
 platform::RecordingBackend* recordingPrinter(ui::Program& p);

@@ -127,6 +127,7 @@ const std::vector<Player::Verb>& Player::verbs() {
         {"answer", "message", &Player::answer},
         {"sql", "", &Player::sql},
         {"write", "", &Player::write},
+        {"damage", "", &Player::damage},
         {"delete", "", &Player::remove},
         {"wait", "", &Player::wait},
         {"shot", "", &Player::shot},
@@ -347,6 +348,13 @@ Action Player::write(const Words& w) {
     return [this, path = w.text(1), text = w.text(2)] {
         auto host = program_.drives().resolve(path);
         platform::atomicWriteFile(host, platform::utf8ToCp1252(text), path);
+        return Outcome::Done;
+    };
+}
+
+Action Player::damage(const Words& w) {
+    return [this, path = w.text(1), name = w.text(2)] {
+        damageTree(program_, path, name);
         return Outcome::Done;
     };
 }

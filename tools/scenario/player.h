@@ -78,6 +78,7 @@ private:
     Action answer(const Words& w);
     Action sql(const Words& w);
     Action write(const Words& w);
+    Action damage(const Words& w);
     Action remove(const Words& w);
     Action wait(const Words& w);
     Action shot(const Words& w);
