@@ -118,25 +118,16 @@ void MailEditor::refused(const MailValueRefused& f) {
     c(f.column().box).setFocus();
 }
 
-void MailEditor::CmdGetNext_Click() {
-    if (!rowShown()) return;
-    MailState& m = mailState(program());
-    ReadMailScreen();
-    try {
-        StoreAndStep(*m.MailRecordSet, m.record, Step::Next);
-    } catch (const MailValueRefused& f) {
-        refused(f);
-        return;
-    }
-    ShowMailRecord();
-}
+void MailEditor::CmdGetNext_Click() { stepTo(Step::Next); }
 
-void MailEditor::CmdGetPrior_Click() {
+void MailEditor::CmdGetPrior_Click() { stepTo(Step::Prior); }
+
+void MailEditor::stepTo(Step step) {
     if (!rowShown()) return;
     MailState& m = mailState(program());
     ReadMailScreen();
     try {
-        StoreAndStep(*m.MailRecordSet, m.record, Step::Prior);
+        StoreAndStep(*m.MailRecordSet, m.record, step);
     } catch (const MailValueRefused& f) {
         refused(f);
         return;

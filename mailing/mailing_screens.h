@@ -37,6 +37,8 @@ private:
     // False, with a message, when no row is shown to step from or delete
     // (a new entry being typed, or a list left empty).
     bool rowShown();
+    // "Get Next" and "Get Prior": the screen into the row, then the step.
+    void stepTo(Step step);
     // Says which value the engine refused and puts the focus in its box.
     void refused(const MailValueRefused& f);
     // Closes the list and returns to the opening screen.
