@@ -3,6 +3,7 @@
 #include "accounts/quickupdate/quick_update.h"
 #include "accounts/scan/bad_data_scan.h"
 #include "menus/main_menu.h"
+#include "settings/screens/settings_screens.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
 
@@ -83,6 +84,9 @@ ControlTable utilityControls() {
 // ---- Event wiring
 
 UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = "Utility"}, utilityControls()) {
+    on("Command1", Event::Click, [this] { Command1_Click(); });
+    on("Command13", Event::Click, [this] { Command13_Click(); });
+    on("Command16", Event::Click, [this] { Command16_Click(); });
     on("Command4", Event::Click, [this] { Command4_Click(); });
     on("Command5", Event::Click, [this] { Command5_Click(); });
     on("Command7", Event::Click, [this] { Command7_Click(); });
@@ -90,13 +94,10 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
     on("cmdexit", Event::Click, [this] { cmdexit_Click(); });
     // "&B. Set Various Rates" has no click action. The other buttons open the
     // tools of their own subsystems and are wired with those tools:
-    //   Command1  the system specification screen
     //   Command3  Change Date
     //   Command8, Command14, Command15, Command9, Command6  the password-guarded raw file editors
     //   Command11 the late-charge posting screen
-    //   Command16 the credit-bureau screen CBIReport
     //   Command10 the data conversion screen
-    //   Command13 the special functions screen
     //   CmdShowSpecialOps  the special options screen
     //   CmdPrintPayBook    the payment-book program M:\wledger.exe, started without waiting
 }
@@ -104,6 +105,21 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
 // ---- Routines
 
 void UtilityMenu::load() { PageSetUp(*this, MoveExit::Yes); }
+
+void UtilityMenu::Command1_Click() {
+    settings::ShowSystemSpec(program());
+    hide();
+}
+
+void UtilityMenu::Command13_Click() {
+    settings::ShowSpecialFunctions(program());
+    hide();
+}
+
+void UtilityMenu::Command16_Click() {
+    program().screens().get("CBIReport").show();
+    hide();
+}
 
 void UtilityMenu::Command4_Click() {
     Screen& add = program().screens().get("Adact");

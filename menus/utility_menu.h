@@ -9,6 +9,9 @@ class UtilityMenu : public ui::Screen {
 public:
     explicit UtilityMenu(ui::Program& p);
     void load() override;
+    void Command1_Click();   // &A. Change System Spec.
+    void Command13_Click();  // Show Special Functions Screen
+    void Command16_Click();  // Create Credit Bur. Data FIle
     void Command4_Click();
     void Command5_Click();
     void Command7_Click();

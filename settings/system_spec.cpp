@@ -168,9 +168,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // end); then it is written in double quotes. The quoted form ends at the next
 // double quote, so such a value holding one cannot be written at all.
 std::string textField(const std::string& v, const char* name, const std::string& file) {
-    bool needsQuotes = !v.empty() && (v.find_first_of(",\r\n") != std::string::npos || v.front() == '"' ||
-                                      isBlank(v.front()) || isBlank(v.back()));
-    if (!needsQuotes) return v;
+    if (!NeedsQuotes(v)) return v;
     if (v.find('"') != std::string::npos)
         throw platform::Failure(5,
                                 std::string("Cannot save ") + name + " in " + file +
@@ -325,6 +323,11 @@ void loadSystemSpec(SettingsEnv& env, bool mayRestore) {
 }
 
 }  // namespace
+
+bool NeedsQuotes(std::string_view v) {
+    return !v.empty() && (v.find_first_of(",\r\n") != std::string_view::npos || v.front() == '"' ||
+                          isBlank(v.front()) || isBlank(v.back()));
+}
 
 void LoadSystemSpec(SettingsEnv& env) { loadSystemSpec(env, true); }
 

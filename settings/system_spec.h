@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -113,6 +114,11 @@ void LoadSystemSpec(SettingsEnv& env);
 // value that needs quoting but holds a double quote cannot be written so that
 // it reads back as it is; it is refused (failure 5) before anything is written.
 void SaveSystemSpec(SettingsEnv& env);
+// Whether the writer puts a text in double quotes so that it reads back as it
+// is: it holds a comma or a line end, begins with a double quote, or has
+// blanks at either end. Such a text that also holds a double quote cannot be
+// written at all.
+bool NeedsQuotes(std::string_view text);
 // Closes every open file, copies the backup over each store file that cannot
 // be read (as the load does) and loads them (without a further restore).
 void RestoreSystemSpec(SettingsEnv& env);

@@ -5,7 +5,9 @@
 #include "accounts/pages/account_pages.h"
 #include "accounts/program/account_program.h"
 #include "accounts/scan/error_form.h"
+#include "creditbureau/creditbureau_screens.h"
 #include "insurance/insurance_screens.h"
+#include "mailing/mailing_screens.h"
 #include "maintenance/rebuild.h"
 #include "menus/main_menu.h"
 #include "menus/utility_menu.h"
@@ -14,6 +16,7 @@
 #include "platform/print/print_surface.h"
 #include "printing/printing.h"
 #include "settings/program/program_settings.h"
+#include "settings/screens/settings_screens.h"
 #include "startup/start_screen.h"
 #include "ui/dialog_screens.h"
 #include "ui/program.h"
@@ -28,6 +31,9 @@ void setupProgram(ui::Program& p) {
     accounts::registerSharedValues(p);
     accounts::registerPages(p);
     printing::registerScreens(p);
+    settings::registerScreens(p);
+    mailing::registerScreens(p);
+    creditbureau::registerScreens(p);
     maintenance::registerScreens(p);
     insurance::registerScreens(p);
     // The program's one printer: the system's, or PDF files at the local drive

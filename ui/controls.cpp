@@ -173,6 +173,8 @@ Control::Control(Screen& screen, ControlDef def) : screen_(screen), def_(std::mo
         case Kind::MaskedBox: {
             auto* w = new MaskedLineBox(parent, def_.mask);
             w->setText(QString::fromStdString(def_.text.empty() ? def_.mask : def_.text));
+            // Without a mask the box takes free text, up to its limit.
+            if (def_.maxLength > 0) w->setMaxLength(def_.maxLength);
             widget_ = w;
             break;
         }
@@ -244,6 +246,7 @@ void Control::applyLook() {
     if (fore == colour::Default) fore = colour::Black;
     QString style = QString("background-color: %1; color: %2;").arg(css(back), css(fore));
     if (def_.kind == Kind::Button) style += " border: 1px solid #404040;";
+    else if (def_.kind == Kind::Label && l.frame) style += " border: 1px solid #000000;";
     else if (def_.kind != Kind::Label && def_.kind != Kind::Picture)
         style += l.border ? " border: 1px solid #808080;" : " border: none;";
     widget_->setStyleSheet(style);

@@ -60,6 +60,7 @@ struct Look {
     bool border = true;     // boxes: a thin frame
     bool multiline = false; // text boxes: several lines, wrapped at words
     bool wrap = false;      // buttons: the caption wraps onto several lines when it does not fit on one
+    bool frame = false;     // labels: a thin frame (a bordered label)
 };
 
 // One row of a screen's control table.

@@ -12,14 +12,6 @@ struct HooksPart {
     ProgramHooks hooks;
 };
 
-SettingsEnv env(ui::Program& p) {
-    ProgramHooks& h = hooks(p);
-    return SettingsEnv{p.files(), p.workstation(), state(p), h.prepareMainMenu, [&h] {
-                           for (auto& f : h.resetOthers)
-                               if (f) f();
-                       }};
-}
-
 std::string text(const std::string& s) { return s; }
 std::string text(double d) { return platform::numberText(d); }
 std::string text(float f) { return platform::singleText(f); }
@@ -30,6 +22,14 @@ std::string text(platform::Money m) { return platform::moneyText(m); }
 
 ProgramHooks& hooks(ui::Program& p) { return p.part<HooksPart>().hooks; }
 SettingsState& state(ui::Program& p) { return p.part<SettingsState>(); }
+
+SettingsEnv env(ui::Program& p) {
+    ProgramHooks& h = hooks(p);
+    return SettingsEnv{p.files(), p.workstation(), state(p), h.prepareMainMenu, [&h] {
+                           for (auto& f : h.resetOthers)
+                               if (f) f();
+                       }};
+}
 
 void LoadSystemSpec(ui::Program& p) {
     auto e = env(p);

@@ -12,6 +12,7 @@ class Program;
 namespace settings {
 
 struct SettingsState;
+struct SettingsEnv;
 
 // What the settings routines need from the layers above them.
 struct ProgramHooks {
@@ -23,6 +24,9 @@ struct ProgramHooks {
 
 ProgramHooks& hooks(ui::Program& p);
 SettingsState& state(ui::Program& p);
+// The settings routines' environment over the program's values; it holds
+// references only, so it is made where it is needed.
+SettingsEnv env(ui::Program& p);
 
 void LoadSystemSpec(ui::Program& p);
 void SaveSystemSpec(ui::Program& p);

@@ -13,6 +13,7 @@
 #include "accounts/rules/quick_update_boxes.h"
 #include "accounts/scan/bad_data_scan.h"
 #include "insurance/rules/insurance_file.h"
+#include "mailing/rules/mail_list.h"
 #include "platform/files.h"
 #include "settings/store_settings.h"
 #include "startup/program_setup.h"
@@ -104,6 +105,26 @@ std::vector<Shown> textsShownWhileRunning() {
         else if (c->has(accounts::DateText)) text = "12/31/2005";
         v.push_back({"QuickUpd", std::string(b.box), text});
     }
+    // The settings screens: a store's longer settings, the widest numbers.
+    const std::vector<std::pair<const char*, const char*>> settingsTexts = {
+        {"spconame", "Torvane Demo Furniture Co."}, {"spcostreet", "12345 North Woodmere Blvd"},
+        {"spcophone", "(614) 555-0142"},           {"spcocity", "Millbrook Heights"},
+        {"TxtLastAccountNumber", "1234567890"},    {"Delivery", "1234567.89"},
+        {"LATEPCT", "0.055"},
+    };
+    for (const auto& [box, text] : settingsTexts) v.push_back({"SystemSpec", box, text});
+    v.push_back({"SystemSpec", "LblStatus", "Settings saved at 23:59:59."});
+    v.push_back({"SpecialFunctions", "txInternalVersionNo", "-32768"});
+    for (const char* box : {"TxtCreditReporterName", "TxtCreditReporterAddress"})
+        v.push_back({"CBIConstants", box, "12345 North Woodmere Meadows Boulevard"});
+    v.push_back({"CBIConstants", "LblStatus", "Settings saved at 23:59:59."});
+    v.push_back({"Sensitive2", "Text1", std::string(30, '9')});
+    for (const char* box : {"TxtCanWriteReceipt", "TxtReceiptWidth", "TxtNextReceiptNumber", "TxtNextSkuNumber"})
+        v.push_back({"Sensitive2", box, std::string(15, 'W')});
+    v.push_back({"Sensitive2", "TxtBackupDriveLetter", "WWW"});
+    // The mail editor: every box as full as it takes.
+    for (const mailing::MailColumn& c : mailing::mailColumns())
+        v.push_back({"MailAC", c.box, c.boxLimit > 0 ? std::string(static_cast<size_t>(c.boxLimit), 'W') : "999999999"});
     return v;
 }
 
