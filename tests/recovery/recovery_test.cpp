@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
+#include <set>
+#include <signal.h>
 #include <sstream>
 #include <string>
 
@@ -46,6 +49,8 @@ protected:
         return r;
     }
     Outcome velmora() { return run(std::string(VELMORA_BIN_DIR) + "/velmora"); }
+    // The recovery report in the data directory.
+    std::string report() { return fs::exists(M("Recovery.log")) ? bytes(M("Recovery.log")) : std::string(); }
     Outcome check() { return run(std::string(VELMORA_BIN_DIR) + "/velmora-store check"); }
     fs::path M(const std::string& name) { return root_ / "M" / name; }
     static std::string bytes(const fs::path& p) { return vtest::readBytes(p); }
@@ -95,6 +100,13 @@ TEST_F(Recovery, MissingTransStopsAfterStockAndLeavesTheRestUntouched) {
         EXPECT_EQ(bytes(M(n)), old[n]) << n;
         EXPECT_EQ(fs::last_write_time(M(n)), times[n]) << n;
     }
+    std::string log = report();
+    EXPECT_NE(log.find("] stock.mdb: sound; rebuilt, "), std::string::npos) << log;
+    EXPECT_NE(log.find("] trans.mdb: Error 3024: "), std::string::npos) << log;
+    EXPECT_NE(log.find("] Recovery pass stopped at trans.mdb; nothing after it was repaired.\r\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("invoice.mdb"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Recovery pass complete"), std::string::npos) << log;
 }
 
 TEST_F(Recovery, AFileThatIsNotADatabaseStopsThePassAndStaysUntouched) {
@@ -137,6 +149,13 @@ TEST_F(Recovery, ADamagedDatabaseIsSalvagedAndItsOriginalKept) {
     Outcome c = check();
     EXPECT_NE(c.out.find("cusfile.mdb"), std::string::npos);
     EXPECT_EQ(c.status, 0) << c.out;
+    std::string log = report();
+    EXPECT_NE(log.find("] cusfile.mdb: DAMAGED"), std::string::npos) << log;
+    EXPECT_NE(log.find("] cusfile.mdb: found: "), std::string::npos) << log;
+    EXPECT_NE(log.find(" rows salvaged; "), std::string::npos) << log;
+    EXPECT_NE(log.find("] cusfile.mdb: The damaged original is kept as M:\\cusfile.damaged-"), std::string::npos) << log;
+    EXPECT_NE(log.find("] detail.mdb: sound; rebuilt, "), std::string::npos) << log;
+    EXPECT_NE(log.find("] Recovery pass complete.\r\n"), std::string::npos) << log;
 }
 
 TEST_F(Recovery, AMissingSettingsFileIsRestoredFromItsBackup) {
@@ -160,6 +179,7 @@ TEST_F(Recovery, AMissingBackupStopsBeforeAnyDatabaseIsRepaired) {
     EXPECT_NE(r.out.find("53"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("M:\\wspec.old"), std::string::npos) << r.out;
     EXPECT_EQ(fs::last_write_time(M("cusfile.mdb")), cusTime);
+    EXPECT_NE(report().find("] Recovery pass stopped at the settings (M:\\wspec.old);"), std::string::npos) << report();
 }
 
 TEST_F(Recovery, TheShortDateFormatIsSetEvenWhenTheFirstDatabaseFails) {
@@ -198,6 +218,11 @@ TEST_F(Recovery, OneBrokenSettingsFileOfTwoIsRestoredAlone) {
     EXPECT_NE(r.out.find("M:\\WExtraData.Dat could not be read"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("restored from M:\\Wextradata.old"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("kept as M:\\WExtraData.Dat.damaged-"), std::string::npos) << r.out;
+    std::string log = report();
+    EXPECT_NE(log.find("] Settings: M:\\WExtraData.Dat could not be read ("), std::string::npos) << log;
+    EXPECT_NE(log.find("restored from M:\\Wextradata.old, and the unreadable file is kept as "), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("WSPEC.DAT could not"), std::string::npos) << log;
 }
 
 // Two names of one database that differ only in case: the pass does not
@@ -211,6 +236,140 @@ TEST_F(Recovery, TwoNamesOfOneDatabaseStopThePassNamingBoth) {
     EXPECT_NE(r.out.find("and M:\\cusfile.mdb"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Rebuilding File - cusfile.mdb - Done."), std::string::npos) << r.out;
     EXPECT_EQ(bytes(M("cusfile.mdb")), a);
+}
+
+// ---- The recovery report, M:\Recovery.log
+
+// Every line of the report whole: stamped, tagged with its run, ended CR LF.
+static ::testing::AssertionResult everyLineWhole(const std::string& log) {
+    static const std::regex line(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d \[[^\]\r\n]+ \d+\] [^\r\n]+)");
+    if (log.empty() || log.compare(log.size() - 2, 2, "\r\n") != 0)
+        return ::testing::AssertionFailure() << "the report does not end with a whole line:\n" << log;
+    size_t p = 0;
+    while (p < log.size()) {
+        size_t e = log.find("\r\n", p);
+        std::string l = log.substr(p, e - p);
+        if (!std::regex_match(l, line)) return ::testing::AssertionFailure() << "a broken line: " << l;
+        p = e + 2;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The runs a report tells of (by process number), each with how it ended.
+static std::map<std::string, std::string> runsIn(const std::string& log) {
+    std::map<std::string, std::string> runs;
+    std::regex start(R"(\[[^\]]+ (\d+)\] Recovery pass started)"), end(R"(\[[^\]]+ (\d+)\] Recovery pass (complete|stopped at \S+))");
+    for (std::sregex_iterator i(log.begin(), log.end(), start), e; i != e; ++i) runs[(*i)[1]] = "unended";
+    for (std::sregex_iterator i(log.begin(), log.end(), end), e; i != e; ++i) runs[(*i)[1]] = (*i)[2];
+    return runs;
+}
+
+TEST_F(Recovery, EveryPassAppendsItsReportAfterTheEarlierOnes) {
+    ASSERT_EQ(velmora().status, 0);
+    std::string first = report();
+    EXPECT_TRUE(everyLineWhole(first));
+    EXPECT_EQ(count(first, ": sound; rebuilt, "), 12) << first;
+    EXPECT_NE(first.find("] cusfile.mdb: sound; rebuilt, 40 rows.\r\n"), std::string::npos) << first;
+    ASSERT_EQ(velmora().status, 0);
+    std::string both = report();
+    EXPECT_EQ(both.substr(0, first.size()), first);
+    EXPECT_TRUE(everyLineWhole(both));
+    auto runs = runsIn(both);
+    ASSERT_EQ(runs.size(), 2u) << both;
+    for (auto& [pid, how] : runs) EXPECT_EQ(how, "complete") << pid;
+}
+
+// A pass killed in the middle leaves the earlier reports whole, and its own
+// lines up to the kill; the next pass appends after them.
+TEST_F(Recovery, APassKilledMidwayLeavesTheEarlierReportsWhole) {
+    ASSERT_EQ(velmora().status, 0);
+    std::string first = report();
+    for (const char* upTo : {"cusfile.mdb - Please Wait.", "stock.mdb - Done.", "mail2.mdb - Please Wait."}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            std::string prog = std::string(VELMORA_BIN_DIR) + "/velmora";
+            ::execl(prog.c_str(), "velmora", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string out;
+        char buf[512];
+        ssize_t n;
+        while (out.find(upTo) == std::string::npos && (n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, n);
+        ::kill(pid, SIGKILL);
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        ::close(fds[0]);
+        std::string now = report();
+        EXPECT_EQ(now.substr(0, first.size()), first) << upTo;
+        EXPECT_TRUE(everyLineWhole(now)) << upTo;
+    }
+    ASSERT_EQ(velmora().status, 0);
+    std::string last = report();
+    EXPECT_TRUE(everyLineWhole(last));
+    auto runs = runsIn(last);
+    EXPECT_EQ(runs.size(), 5u) << last;
+    EXPECT_NE(last.rfind("] Recovery pass complete.\r\n"), std::string::npos);
+    EXPECT_EQ(last.compare(last.size() - 25, 25, "Recovery pass complete.\r\n"), 0) << last;
+}
+
+// The report is an addition: one that cannot be written changes nothing of
+// the pass, which says so on standard error.
+TEST_F(Recovery, AReportThatCannotBeWrittenDoesNotStopThePass) {
+    fs::create_directory(M("Recovery.log"));  // as unwritable as a read-only directory, also for root
+    std::string err = root_ / "stderr.txt";
+    Outcome r = run("(" + std::string(VELMORA_BIN_DIR) + "/velmora 2>" + err + ")");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(count(r.out, " - Done."), 12) << r.out;
+    std::string said = bytes(err);
+    EXPECT_EQ(count(said, "could not be written"), 1) << said;
+    EXPECT_NE(said.find("The recovery report M:\\Recovery.log could not be written ("), std::string::npos) << said;
+    EXPECT_EQ(r.out.find("could not be written"), std::string::npos) << "not on standard output";
+    EXPECT_EQ(check().status, 0);
+}
+
+TEST_F(Recovery, AReportPastOneMegabyteIsMovedAsideAndANewOneBegun) {
+    std::string line = "01/02/2026 03:04:05 [ELSEWHERE 7] an earlier workstation's line\r\n";
+    std::string big;
+    while (big.size() <= 1024 * 1024) big += line;
+    vtest::writeBytes(M("recovery.log"), big);  // any case of the name is the same file
+    vtest::writeBytes(M("Recovery.old"), "the oldest report\r\n");
+    ASSERT_EQ(velmora().status, 0);
+    EXPECT_EQ(bytes(M("Recovery.old")), big);
+    std::string now = bytes(M("recovery.log"));
+    EXPECT_TRUE(everyLineWhole(now));
+    EXPECT_EQ(now.find("ELSEWHERE"), std::string::npos);
+    EXPECT_NE(now.find("] Recovery pass started"), std::string::npos);
+    EXPECT_FALSE(fs::exists(M("Recovery.log")) && fs::exists(M("recovery.log")) &&
+                 !fs::equivalent(M("Recovery.log"), M("recovery.log")));
+}
+
+// Two workstations' passes at once: both reports in the one file, whole;
+// the pass that met the other's repair stopped with the file in use, or both completed.
+TEST_F(Recovery, TwoPassesAtOnceBothAppendTheirReports) {
+    std::string prog = std::string(VELMORA_BIN_DIR) + "/velmora 2>&1";
+    FILE* a = ::popen(prog.c_str(), "r");
+    FILE* b = ::popen(prog.c_str(), "r");
+    ASSERT_TRUE(a && b);
+    std::string outA, outB;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, a)) > 0) outA.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, b)) > 0) outB.append(buf, n);
+    ::pclose(a);
+    ::pclose(b);
+    std::string log = report();
+    EXPECT_TRUE(everyLineWhole(log));
+    auto runs = runsIn(log);
+    ASSERT_EQ(runs.size(), 2u) << log;
+    for (auto& [pid, how] : runs) EXPECT_NE(how, "unended") << log;
+    EXPECT_EQ(count(log, "Recovery pass complete."), count(outA + outB, "mail5.mdb - Done.")) << log;
 }
 
 }  // namespace
