@@ -1,9 +1,15 @@
 #pragma once
 // The start-up screen and the recovery pass it runs: every database of the
 // store repaired in turn, a status line for each, then the end.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/screen.h"
+
+namespace startup::report {
+class RecoveryLog;
+}
 
 namespace startup {
 
@@ -13,10 +19,18 @@ extern const char* const kDatabases[12];
 class StartScreen : public ui::Screen {
 public:
     explicit StartScreen(ui::Program& p);
+    ~StartScreen() override;
     // The start routine: never returns (the program ends).
     void load() override;
     void CenterStartScreen();
     void RebuildFile(const std::string& name);
+
+private:
+    // This run's recovery report, from the start of the pass.
+    std::unique_ptr<report::RecoveryLog> log_;
+    // What the pass found damaged (settings files and databases), for the
+    // person at the workstation.
+    std::vector<std::string> damaged_;
 };
 
 // A cover screen: light grey, no controls; four of them blank the display
