@@ -8,6 +8,7 @@
 #include "platform/failure.h"
 #include "settings/system_spec.h"
 #include "settings/program/program_settings.h"
+#include "startup/desktop_notice.h"
 #include "startup/report/recovery_log.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
@@ -27,6 +28,15 @@ namespace {
 std::string stopPlace(const std::string& database, const std::string& file) {
     if (!database.empty()) return database;
     return file.empty() ? std::string("the settings") : "the settings (" + file + ")";
+}
+
+// A pass that found damage or stopped tells the person at the workstation
+// without asking anything: one desktop notification, where the desktop has a
+// notification service; nothing otherwise.
+void tellTheDesktop(const std::vector<std::string>& damaged, const std::string& stoppedAt, const std::string& error,
+                    bool reportWritten) {
+    report::Notice n = report::noticeFor(damaged, stoppedAt, error, reportWritten);
+    if (!n.summary.empty()) notifyDesktop(n.summary, n.body);
 }
 
 // The report of this run at M:\Recovery.log. A report whose place cannot be
@@ -155,14 +165,18 @@ void StartScreen::load() {
         }
     } catch (const platform::Failure& f) {
         log_->stopped(stopPlace(at, f.file()), f.what());
+        tellTheDesktop(damaged_, stopPlace(at, f.file()), f.what(), log_->written());
         throw;
     } catch (const ProgramEnded&) {
         throw;
     } catch (const std::exception& e) {
-        log_->stopped(stopPlace(at, {}), std::string("Error 5: ") + e.what());
+        std::string error = std::string("Error 5: ") + e.what();
+        log_->stopped(stopPlace(at, {}), error);
+        tellTheDesktop(damaged_, stopPlace(at, {}), error, log_->written());
         throw;
     }
     log_->complete();
+    tellTheDesktop(damaged_, {}, {}, log_->written());
     // 7, 8.
     p.files().closeAll();
     p.end(0);

@@ -198,3 +198,33 @@ void RecoveryLog::stopped(const std::string& where, const std::string& error) {
 void RecoveryLog::complete() { write({"Recovery pass complete."}); }
 
 }  // namespace startup::report
+
+namespace startup::report {
+
+namespace {
+std::string listed(const std::vector<std::string>& names) {
+    std::string s;
+    for (size_t i = 0; i < names.size(); ++i) s += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return s;
+}
+}  // namespace
+
+Notice noticeFor(const std::vector<std::string>& damaged, const std::string& stoppedAt, const std::string& error,
+                 bool reportWritten) {
+    Notice n;
+    if (damaged.empty() && stoppedAt.empty()) return n;
+    std::string found = damaged.empty() ? std::string() : "It found damage in " + listed(damaged) + "; what it "
+                                                              "could read was kept and the damaged files set aside. ";
+    if (!stoppedAt.empty()) {
+        n.summary = "Velmora: the recovery pass stopped at " + stoppedAt;
+        n.body = error + " Nothing after it was repaired. " + found;
+    } else {
+        n.summary = "Velmora: the recovery pass found damage";
+        n.body = found;
+    }
+    n.body += reportWritten ? std::string("What the pass did is written in ") + kReportFile + "."
+                            : std::string("Its report could not be written to ") + kReportFile + ".";
+    return n;
+}
+
+}  // namespace startup::report

@@ -77,3 +77,19 @@ private:
 };
 
 }  // namespace startup::report
+
+namespace startup::report {
+
+// What a desktop notification tells the person at the workstation after a
+// pass; an empty summary when there is nothing to tell (a pass that found
+// everything sound and completed).
+struct Notice {
+    std::string summary, body;
+};
+// `damaged`: the settings files restored and the databases salvaged, in the
+// pass's order; `stoppedAt` and `error`: where and why the pass stopped ("" when
+// it completed); `reportWritten`: whether the report holds what the pass did.
+Notice noticeFor(const std::vector<std::string>& damaged, const std::string& stoppedAt, const std::string& error,
+                 bool reportWritten);
+
+}  // namespace startup::report

@@ -14,6 +14,12 @@
 #include <regex>
 #include <set>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -34,6 +40,7 @@ protected:
         vtest::exportDrivesToChildren(root_);
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no notification of a test reaches the desktop
         Outcome r = run(std::string(VELMORA_BIN_DIR) + "/velmora-store demo --accounts 40");
         ASSERT_EQ(r.status, 0) << r.out;
     }
@@ -49,6 +56,18 @@ protected:
         return r;
     }
     Outcome velmora() { return run(std::string(VELMORA_BIN_DIR) + "/velmora"); }
+    // Overwrites two pages of the customer file's rows (its pages after the
+    // schema hold the table; the indexes come after the rows).
+    void damageCustomerFile() {
+        fs::path p = M("cusfile.mdb");
+        ASSERT_GE(fs::file_size(p), 4096u * 6);
+        std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+        std::mt19937 rng(7);
+        for (int page : {3, 4}) {
+            f.seekp(4096 * (page - 1));
+            for (int i = 0; i < 4096; ++i) f.put(static_cast<char>(rng()));
+        }
+    }
     // The recovery report in the data directory.
     std::string report() { return fs::exists(M("Recovery.log")) ? bytes(M("Recovery.log")) : std::string(); }
     Outcome check() { return run(std::string(VELMORA_BIN_DIR) + "/velmora-store check"); }
@@ -124,19 +143,7 @@ TEST_F(Recovery, AFileThatIsNotADatabaseStopsThePassAndStaysUntouched) {
 }
 
 TEST_F(Recovery, ADamagedDatabaseIsSalvagedAndItsOriginalKept) {
-    // Overwrite two pages of the customer file's rows (its pages after the
-    // schema hold the table; the indexes come after the rows).
-    fs::path p = M("cusfile.mdb");
-    auto size = fs::file_size(p);
-    ASSERT_GE(size, 4096u * 6);
-    {
-        std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
-        std::mt19937 rng(7);
-        for (int page : {3, 4}) {
-            f.seekp(4096 * (page - 1));
-            for (int i = 0; i < 4096; ++i) f.put(static_cast<char>(rng()));
-        }
-    }
+    damageCustomerFile();
     Outcome r = velmora();
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(count(r.out, " - Done."), 12) << r.out;
@@ -370,6 +377,80 @@ TEST_F(Recovery, TwoPassesAtOnceBothAppendTheirReports) {
     ASSERT_EQ(runs.size(), 2u) << log;
     for (auto& [pid, how] : runs) EXPECT_NE(how, "unended") << log;
     EXPECT_EQ(count(log, "Recovery pass complete."), count(outA + outB, "mail5.mdb - Done.")) << log;
+}
+
+// ---- The desktop notification after a pass
+
+// On a private session bus with a small notification service: one
+// notification naming the file and the report when the pass found damage or
+// stopped, none for a sound store; the pass itself goes on as ever.
+TEST_F(Recovery, APassThatFoundDamageOrStoppedSendsOneDesktopNotification) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        int status;
+        std::vector<std::string> named;  // in the notification; none when empty
+    };
+    std::vector<Case> cases = {
+        {"sound", [] {}, 0, {}},
+        {"damaged", [this] { damageCustomerFile(); }, 0, {"found damage", "damage in cusfile.mdb"}},
+        {"stopped", [this] { fs::remove(M("trans.mdb")); }, 1, {"stopped at trans.mdb", "Error 3024"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root_ / "M");
+        ASSERT_EQ(run(std::string(VELMORA_BIN_DIR) + "/velmora-store demo --accounts 40").status, 0);
+        c.spoil();
+        fs::path out = root_ / (std::string("notes-") + c.name);
+        std::string script = std::string(VELMORA_FAKE_NOTIFICATIONS) + " " + out.string() + " & f=$!; i=0; " +
+                             "while [ ! -e " + out.string() + ".ready ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); " +
+                             "done; " + VELMORA_BIN_DIR + "/velmora; s=$?; kill $f; exit $s";
+        Outcome r = run("dbus-run-session -- sh -c '" + script + "'");
+        EXPECT_EQ(r.status, c.status) << r.out;
+        ASSERT_TRUE(fs::exists(out.string() + ".ready")) << "the notification service did not start: " << r.out;
+        std::string notes = fs::exists(out) ? bytes(out) : std::string();
+        if (c.named.empty()) {
+            EXPECT_EQ(notes, "");
+            continue;
+        }
+        EXPECT_EQ(count(notes, "\n"), 1) << notes;
+        EXPECT_EQ(notes.rfind("Velmora\tvelmora\tVelmora: the recovery pass ", 0), 0u) << notes;
+        for (const auto& n : c.named) EXPECT_NE(notes.find(n), std::string::npos) << n << " in " << notes;
+        EXPECT_NE(notes.find("What the pass did is written in M:\\Recovery.log."), std::string::npos) << notes;
+        // The status lines and the end as ever.
+        EXPECT_EQ(count(r.out, " - Done."), c.status == 0 ? 12 : 4) << r.out;
+    }
+}
+
+// Without a session bus, or with one that takes the connection and never
+// answers, the pass ends without waiting on it (the notification gives up
+// after a moment, well under the bound here).
+TEST_F(Recovery, WithoutAnAnsweringBusThePassDoesNotWait) {
+    damageCustomerFile();
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    auto timed = [this] {
+        auto t0 = std::chrono::steady_clock::now();
+        Outcome r = velmora();
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(count(r.out, " - Done."), 12) << r.out;
+        return std::chrono::steady_clock::now() - t0;
+    };
+    EXPECT_LT(timed(), std::chrono::seconds(10));
+    // A bus socket in the runtime directory that accepts and never answers.
+    fs::path bus = root_ / "run" / "bus";
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(bus.string().size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, bus.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
+    ASSERT_EQ(::listen(fd, 8), 0);
+    fs::remove_all(root_ / "M");
+    ASSERT_EQ(run(std::string(VELMORA_BIN_DIR) + "/velmora-store demo --accounts 40").status, 0);
+    damageCustomerFile();
+    EXPECT_LT(timed(), std::chrono::seconds(10));
+    ::close(fd);
 }
 
 }  // namespace
