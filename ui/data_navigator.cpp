@@ -142,6 +142,12 @@ void DataNavigator::revert() {
     for (size_t i = 0; i < bindings_.size(); ++i) screen_.c(bindings_[i].box).setText(shown_[i]);
 }
 
+std::string DataNavigator::shownText(const std::string& box) const {
+    for (size_t i = 0; i < bindings_.size(); ++i)
+        if (bindings_[i].box == box) return shown_[i];
+    return {};
+}
+
 void DataNavigator::failed(const std::string& what, const std::exception& e, const std::string& box) {
     std::string text;
     if (auto* f = dynamic_cast<const platform::Failure*>(&e)) {

@@ -93,6 +93,9 @@ public:
     bool onRow() const;
     // Puts the row's values back into the bound boxes, dropping what was typed.
     void revert();
+    // What the bound box showed for the current row when the navigator put it
+    // there (the empty text for a box that is not bound).
+    std::string shownText(const std::string& box) const;
     // Set while a message of the navigator has been shown since the screen
     // was last hidden: a screen whose activation repositions the navigator
     // passes over the activation that closing the message brings about.
