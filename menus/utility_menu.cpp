@@ -3,6 +3,7 @@
 #include "accounts/quickupdate/quick_update.h"
 #include "accounts/scan/bad_data_scan.h"
 #include "menus/main_menu.h"
+#include "platform/workstation.h"
 #include "settings/screens/settings_screens.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
@@ -91,15 +92,15 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
     on("Command5", Event::Click, [this] { Command5_Click(); });
     on("Command7", Event::Click, [this] { Command7_Click(); });
     on("Command12", Event::Click, [this] { Command12_Click(); });
+    on("Command11", Event::Click, [this] { Command11_Click(); });
+    on("Command10", Event::Click, [this] { Command10_Click(); });
+    on("CmdShowSpecialOps", Event::Click, [this] { CmdShowSpecialOps_Click(); });
+    on("CmdPrintPayBook", Event::Click, [this] { CmdPrintPayBook_Click(); });
     on("cmdexit", Event::Click, [this] { cmdexit_Click(); });
     // "&B. Set Various Rates" has no click action. The other buttons open the
     // tools of their own subsystems and are wired with those tools:
     //   Command3  Change Date
     //   Command8, Command14, Command15, Command9, Command6  the password-guarded raw file editors
-    //   Command11 the late-charge posting screen
-    //   Command10 the data conversion screen
-    //   CmdShowSpecialOps  the special options screen
-    //   CmdPrintPayBook    the payment-book program M:\wledger.exe, started without waiting
 }
 
 // ---- Routines
@@ -162,6 +163,20 @@ void UtilityMenu::Command12_Click() {
     accounts::ScanForBadData(program(), {.show = [&line] { line.setVisible(true); },
                                          .setText = [&line](const std::string& t) { line.setText(t); }});
 }
+
+// The late-charge posting, data conversion and special options screens are
+// the store system's: stand-ins say so and lead back here.
+void UtilityMenu::Command11_Click() { openOutside("LateCharges"); }
+void UtilityMenu::Command10_Click() { openOutside("ConvertData"); }
+void UtilityMenu::CmdShowSpecialOps_Click() { openOutside("SpecialOptions"); }
+
+void UtilityMenu::openOutside(const std::string& screen) {
+    program().screens().get(screen).show();
+    hide();
+}
+
+// Started in a window of its own and not waited for; the menu stays.
+void UtilityMenu::CmdPrintPayBook_Click() { platform::startProgram(program().drives(), "M:\\wledger.exe"); }
 
 void UtilityMenu::cmdexit_Click() { ReturnToMainMenu(program(), *this); }
 

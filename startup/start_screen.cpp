@@ -13,6 +13,8 @@ namespace startup {
 
 using namespace ui;
 
+StartMode& startMode(Program& p) { return p.part<StartMode>(); }
+
 const char* const kDatabases[12] = {"cusfile.mdb",   "detail.mdb", "comment.mdb", "stock.mdb",
                                     "trans.mdb",     "invoice.mdb", "insurance.mdb", "mail1.mdb",
                                     "mail2.mdb",     "mail3.mdb",  "mail4.mdb",   "mail5.mdb"};
@@ -106,6 +108,10 @@ void StartScreen::load() {
         std::printf(".\n");
     }
     std::fflush(stdout);
+    if (p.part<StartMode>().normal) {
+        NormalStart();
+        return;
+    }
     // 6.
     for (int i = 0; i < 12; ++i) {
         RebuildFile(kDatabases[i]);
