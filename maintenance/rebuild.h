@@ -29,7 +29,7 @@ private:
     void SetStatus(const std::string& text);
 };
 
-// Registers Rebuild.
+// Registers Rebuild and the raw file editors.
 void registerScreens(ui::Program& p);
 
 }  // namespace maintenance

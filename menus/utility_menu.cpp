@@ -2,6 +2,7 @@
 
 #include "accounts/quickupdate/quick_update.h"
 #include "accounts/scan/bad_data_scan.h"
+#include "maintenance/raw_editors.h"
 #include "menus/main_menu.h"
 #include "platform/workstation.h"
 #include "settings/screens/settings_screens.h"
@@ -97,10 +98,15 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
     on("CmdShowSpecialOps", Event::Click, [this] { CmdShowSpecialOps_Click(); });
     on("CmdPrintPayBook", Event::Click, [this] { CmdPrintPayBook_Click(); });
     on("cmdexit", Event::Click, [this] { cmdexit_Click(); });
+    // The password-guarded raw file editors.
+    on("Command8", Event::Click, [this] { maintenance::OpenInsuranceEditor(program()); });
+    on("Command14", Event::Click, [this] { maintenance::OpenInvTransEditor(program()); });
+    on("Command15", Event::Click, [this] { maintenance::OpenCustomerEditor(program()); });
+    on("Command9", Event::Click, [this] { maintenance::OpenPaymentEditor(program()); });
+    on("Command6", Event::Click, [this] { maintenance::OpenCommentEditor(program()); });
     // "&B. Set Various Rates" has no click action. The other buttons open the
     // tools of their own subsystems and are wired with those tools:
     //   Command3  Change Date
-    //   Command8, Command14, Command15, Command9, Command6  the password-guarded raw file editors
 }
 
 // ---- Routines

@@ -1,11 +1,15 @@
 #include "startup/start_screen.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/engine/engine.h"
 #include "platform/failure.h"
 #include "settings/system_spec.h"
 #include "settings/program/program_settings.h"
+#include "startup/desktop_notice.h"
+#include "startup/report/recovery_log.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
 
@@ -20,6 +24,43 @@ const char* const kDatabases[12] = {"cusfile.mdb",   "detail.mdb", "comment.mdb"
                                     "mail2.mdb",     "mail3.mdb",  "mail4.mdb",   "mail5.mdb"};
 
 namespace {
+
+// Where a failure stopped the pass: the database under repair, or before the
+// databases the settings file the failure names.
+std::string stopPlace(const std::string& database, const std::string& file) {
+    if (!database.empty()) return database;
+    return file.empty() ? std::string("the settings") : "the settings (" + file + ")";
+}
+
+// A pass that found damage or stopped tells the person at the workstation
+// without asking anything: one desktop notification, where the desktop has a
+// notification service; nothing otherwise.
+void tellTheDesktop(const std::vector<std::string>& damaged, const std::string& stoppedAt, const std::string& error,
+                    bool reportWritten) {
+    report::Notice n = report::noticeFor(damaged, stoppedAt, error, reportWritten);
+    if (!n.summary.empty()) notifyDesktop(n.summary, n.body);
+}
+
+// The report of this run at M:\Recovery.log. A report whose place cannot be
+// found is said on standard error at its first line, and the pass goes on.
+std::unique_ptr<report::RecoveryLog> openReport(Program& p) {
+    std::filesystem::path file, old;
+    std::string why;
+    try {
+        file = p.drives().resolve(report::kReportFile);
+        old = p.drives().resolve(report::kOldReportFile);
+    } catch (const platform::Failure& f) {
+        file.clear();
+        why = f.what();
+    }
+    return std::make_unique<report::RecoveryLog>(
+        file, old, report::workstationName(), static_cast<long>(::getpid()), [&p] { return p.workstation().now(); },
+        [](const std::string& warning) {
+            std::fprintf(stderr, "%s\n", warning.c_str());
+            std::fflush(stderr);
+        },
+        why);
+}
 
 // ---- Control table
 
@@ -65,6 +106,8 @@ StartScreen::StartScreen(Program& p)
                        ". All rights reserved.");
 }
 
+StartScreen::~StartScreen() = default;
+
 CoverScreen::CoverScreen(Program& p, const std::string& name) : Screen(p, {.name = name, .back = colour::Grey}, {}) {}
 
 // ---- Routines
@@ -99,24 +142,49 @@ void StartScreen::load() {
     CenterStartScreen();
     show();
     p.yield();
-    // 5. Creates the main menu hidden; its clock runs from now on.
-    settings::LoadSystemSpec(p);
-    for (const auto& r : settings::state(p).restored) {
-        std::printf("Settings: %s could not be read (%s); it was restored from %s", r.file.c_str(), r.reason.c_str(),
-                    r.backup.c_str());
-        if (!r.keptAs.empty()) std::printf(", and the unreadable file is kept as %s", r.keptAs.c_str());
-        std::printf(".\n");
-    }
-    std::fflush(stdout);
-    if (p.part<StartMode>().normal) {
+    if (startMode(p).normal) {
+        // 5. Creates the main menu hidden; its clock runs from now on.
+        settings::LoadSystemSpec(p);
         NormalStart();
         return;
     }
-    // 6.
-    for (int i = 0; i < 12; ++i) {
-        RebuildFile(kDatabases[i]);
-        if (i < 3) p.yield();
+    // The report is an addition: it changes nothing of what the pass does, and
+    // a failure is still left to the failure convention once it is written.
+    log_ = openReport(p);
+    log_->started();
+    std::string at;
+    try {
+        // 5. Creates the main menu hidden; its clock runs from now on.
+        settings::LoadSystemSpec(p);
+        for (const auto& r : settings::state(p).restored) {
+            std::printf("Settings: %s could not be read (%s); it was restored from %s", r.file.c_str(),
+                        r.reason.c_str(), r.backup.c_str());
+            if (!r.keptAs.empty()) std::printf(", and the unreadable file is kept as %s", r.keptAs.c_str());
+            std::printf(".\n");
+            log_->settingsRestored(r.file, r.reason, r.backup, r.keptAs);
+            damaged_.push_back(r.file);
+        }
+        std::fflush(stdout);
+        // 6.
+        for (int i = 0; i < 12; ++i) {
+            at = kDatabases[i];
+            RebuildFile(kDatabases[i]);
+            if (i < 3) p.yield();
+        }
+    } catch (const platform::Failure& f) {
+        log_->stopped(stopPlace(at, f.file()), f.what());
+        tellTheDesktop(damaged_, stopPlace(at, f.file()), f.what(), log_->written());
+        throw;
+    } catch (const ProgramEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        std::string error = std::string("Error 5: ") + e.what();
+        log_->stopped(stopPlace(at, {}), error);
+        tellTheDesktop(damaged_, stopPlace(at, {}), error, log_->written());
+        throw;
     }
+    log_->complete();
+    tellTheDesktop(damaged_, {}, {}, log_->written());
     // 7, 8.
     p.files().closeAll();
     p.end(0);
@@ -135,6 +203,8 @@ void StartScreen::RebuildFile(const std::string& name) {
     program().yield();
     platform::RepairReport rep = program().engine().repair("M:\\" + name);
     for (const auto& n : rep.notes) std::printf("  %s: %s\n", name.c_str(), n.c_str());
+    if (log_) log_->repaired(name, rep);
+    if (rep.damaged) damaged_.push_back(name);
     std::string done = "Rebuilding File - " + name + " - Done.";
     status.setText(done);
     std::printf("%s\n", done.c_str());

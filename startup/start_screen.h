@@ -1,11 +1,16 @@
 #pragma once
 // The start-up screen and the recovery pass it runs: every database of the
 // store repaired in turn, a status line for each, then the end.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "startup/start_mode.h"
 #include "ui/screen.h"
+
+namespace startup::report {
+class RecoveryLog;
+}
 
 namespace startup {
 
@@ -15,6 +20,7 @@ extern const char* const kDatabases[12];
 class StartScreen : public ui::Screen {
 public:
     explicit StartScreen(ui::Program& p);
+    ~StartScreen() override;
     // The start routine: the display, the screen and the first settings
     // load, then the recovery pass (which ends the program) or, when the
     // program was started normally, the normal start sequence.
@@ -28,6 +34,13 @@ public:
     // One loading step: its box says which, the screens are made (not
     // shown), then the box turns red and says "Completed".
     void LoadModule(const std::string& box, int step, const std::vector<std::string>& screens);
+
+private:
+    // This run's recovery report, from the start of the pass.
+    std::unique_ptr<report::RecoveryLog> log_;
+    // What the pass found damaged (settings files and databases), for the
+    // person at the workstation.
+    std::vector<std::string> damaged_;
 };
 
 // Runs the program's start with the normal start sequence in place of the

@@ -150,7 +150,7 @@ std::string AskPassword(Program& p, int16_t length, PasswordShow how) {
         s.PasswordLength = length;
         Screen& pb = p.screens().get("Passwordbox");
         pb.show();
-        pb.c("Text2").setFocus();
+        if (how == PasswordShow::Reset) pb.c("Text2").setFocus();
     }
     p.waitWhile([&s] { return s.PasswordWait == "wait"; });
     return s.EnteredPassword;

@@ -46,8 +46,9 @@ void ResetPasswordEntry(Program& p);
 void ShowPasswordEntry(Program& p);
 
 // How the caller brings up the screen: most reset, set the length and show it
-// themselves; the insurance clearing goes through ShowPasswordEntry.
-enum class PasswordShow { Reset, ShowPasswordEntry };
+// themselves; the insurance clearing goes through ShowPasswordEntry. The
+// insurance file editor's button shows it without giving the entry box the focus.
+enum class PasswordShow { Reset, ShowPasswordEntry, ResetWithoutFocus };
 
 // The handshake as callers run it: reset, PasswordLength = length, show the
 // screen not modal with the focus in the entry box, then wait (blocking for

@@ -134,6 +134,23 @@ std::vector<Shown> textsShownWhileRunning() {
     // The mail editor: every box as full as it takes.
     for (const mailing::MailColumn& c : mailing::mailColumns())
         v.push_back({"MailAC", c.box, c.boxLimit > 0 ? std::string(static_cast<size_t>(c.boxLimit), 'W') : "999999999"});
+    // The raw file editors: every bound box as full as it takes.
+    const std::vector<std::pair<const char*, std::vector<std::pair<const char*, int>>>> editors = {
+        {"CusfileEdit",
+         {{"TxtContract", 10}, {"TxtLastName", 20}, {"Text3", 15}, {"Text5", 10}, {"Text7", 10}, {"Text9", 10},
+          {"Text11", 10}, {"Text14", 10}, {"Text16", 10}, {"Text18", 10}}},
+        {"DetailScan",
+         {{"TxtDate", 10}, {"TxtAccount", 15}, {"TxtReceiptNo", 15}, {"TxtLastName", 30}, {"TxtFirstName", 20},
+          {"TxtCL", 15}, {"TxtANS", 15}, {"TxtCLRef", 15}, {"TxtANSRef", 15}, {"TxtPropREf", 15},
+          {"TxtPbalance", 15}, {"TxtReceiptName", 20}, {"TxtComment", 20}, {"TxtStartDate", 10}}},
+        {"InsuranceScan",
+         {{"TxtDate", 10}, {"TxtAccount", 15}, {"TxtLastName", 30}, {"TxtFirstName", 20}, {"TxtCL", 15},
+          {"TxtANS", 15}, {"TxtCLRef", 15}, {"TxtANSRef", 15}, {"TxtPropREf", 15}, {"TxtStartDate", 10}}},
+        {"CommentEdit", {{"txtAccountNumber", 15}}},
+        {"InvTransEdit", {{"TxtStartDate", 15}}},
+    };
+    for (const auto& [screen, boxes] : editors)
+        for (const auto& [box, n] : boxes) v.push_back({screen, box, std::string(static_cast<size_t>(n), 'W')});
     return v;
 }
 

@@ -309,15 +309,18 @@ TEST_F(Import, ConvertsBothFixturesValueForValue) {
     db->close();
     engine_.reset();
 
-    // check reads every row; the fixtures lack the program's Table1, and it says so.
+    // check reads every row and calls every converted file sound; the
+    // fixtures lack the program's Table1, and it says so beside "sound".
     Result k = run({"check", dest().string()});
+    EXPECT_EQ(k.status, 0) << k.out;
     for (const auto& f : kTwelve) {
         std::string line = lineOf(k.out, f);
-        if (f == "cusfile.mdb" || f == "detail.mdb") {
-            EXPECT_NE(line.find("damaged: it has no table Table1"), std::string::npos) << line;
-        } else {
-            EXPECT_NE(line.find("sound"), std::string::npos) << line;
-        }
+        EXPECT_NE(line.find("sound"), std::string::npos) << line;
+        EXPECT_EQ(line.find("damaged"), std::string::npos) << line;
+        if (f == "cusfile.mdb" || f == "detail.mdb")
+            EXPECT_NE(line.find("sound (it has no table Table1, where the program looks for its data)"),
+                      std::string::npos)
+                << line;
     }
     EXPECT_NE(lineOf(k.out, "cusfile.mdb").find("Order Details 2155 rows"), std::string::npos) << k.out;
 

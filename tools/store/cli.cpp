@@ -93,7 +93,9 @@ const char* const kCheckHelp =
     "Opens each of the twelve databases through the program's engine and reads\n"
     "every row of every table. Prints one line per database: its name, the rows\n"
     "of each table, and 'sound' or 'damaged' with the reason (missing, not a\n"
-    "database, cannot be opened, unreadable rows, no Table1). Exit status 1 when\n"
+    "database, cannot be opened, unreadable rows, the engine's full check). A\n"
+    "sound file without the program's Table1 (one brought over by import) is\n"
+    "called sound and the missing table is said beside it. Exit status 1 when\n"
     "any is damaged or missing.\n"
     "\n"
     "  -h, --help  this text\n";
@@ -289,7 +291,8 @@ int runCheck(const Parsed& p, std::ostream& out) {
     int damaged = 0;
     for (const auto& l : lines) {
         out << std::left << std::setw(15) << l.file << std::setw(34) << tableText(l)
-            << (l.sound ? "sound" : "damaged: " + l.problem) << "\n";
+            << (l.sound ? "sound" : "damaged: " + l.problem) << (l.note.empty() ? "" : " (" + l.note + ")")
+            << "\n";
         if (!l.sound) ++damaged;
     }
     if (damaged)

@@ -203,9 +203,15 @@ std::vector<CheckLine> checkStore(Store& store) {
             // The repair's own check: rows that read may still sit in a
             // damaged structure or be reached wrongly through an index.
             std::vector<std::string> findings = store.engine().check(path);
-            if (!findings.empty()) line.problem = "damaged: " + findings.front();
-            else if (!hasTable1) line.problem = "it has no table Table1";
-            else line.sound = true;
+            // A file without Table1 (one brought over from another system) is
+            // sound as a file; the program simply finds none of its data there,
+            // which is said beside "sound" rather than called damage.
+            if (!findings.empty()) {
+                line.problem = "damaged: " + findings.front();
+            } else {
+                line.sound = true;
+                if (!hasTable1) line.note = "it has no table Table1, where the program looks for its data";
+            }
         } catch (const std::exception& e) {
             line.problem = e.what();
         }

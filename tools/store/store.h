@@ -68,6 +68,7 @@ struct CheckLine {
     std::vector<TableCount> tables;
     bool sound = false;
     std::string problem;  // why it is damaged
+    std::string note;     // said of a sound file that is not laid out as the program's
 };
 
 // One line per database: sound when it opens, every row of every table
