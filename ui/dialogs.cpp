@@ -11,6 +11,7 @@
 namespace ui {
 
 void Dialogs::message(const std::string& text, const std::string& title) {
+    program_.beforeAsking();
     messages_.push_back({title, text});
     if (messageOks_ > 0) {
         --messageOks_;
@@ -29,6 +30,7 @@ void Dialogs::message(const std::string& text, const std::string& title) {
 
 std::optional<std::string> Dialogs::input(const std::string& prompt, const std::string& title,
                                           const std::string& defaultText, int leftTwips, int topTwips) {
+    program_.beforeAsking();
     inputPrompts_.push_back({title, prompt});
     if (!inputs_.empty()) {
         auto a = inputs_.front();

@@ -19,8 +19,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // How long a run waits for another run's append (a write and a flush) before
-// it gives its own lines up rather than hold up the pass.
-constexpr auto kLockPatience = std::chrono::seconds(5);
+// it gives its own lines up rather than hold up the pass; once it had to,
+// it waits only a moment for each later piece.
+constexpr auto kLockPatience = std::chrono::milliseconds(5000);
+constexpr auto kLockPatienceAfterFailure = std::chrono::milliseconds(200);
 
 std::string two(int v) {
     char b[8];
@@ -42,8 +44,8 @@ bool writeAll(int fd, const std::string& bytes) {
 // Takes the exclusive lock on the whole open file (an open-file lock, so that
 // two passes of one process tree exclude each other too). False after the
 // patience runs out or on a failure, with errno set.
-bool lockExclusive(int fd) {
-    auto until = std::chrono::steady_clock::now() + kLockPatience;
+bool lockExclusive(int fd, std::chrono::milliseconds patience) {
+    auto until = std::chrono::steady_clock::now() + patience;
     for (;;) {
         struct flock fl {};
         fl.l_type = F_WRLCK;
@@ -125,7 +127,7 @@ bool RecoveryLog::append(const std::string& bytes, bool rotate) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) return fail("opening it");
-        if (!lockExclusive(fd)) {
+        if (!lockExclusive(fd, ok_ ? kLockPatience : kLockPatienceAfterFailure)) {
             int e = errno;
             ::close(fd);
             errno = e;

@@ -2,12 +2,14 @@
 // a report that cannot be written, and several writers at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "startup/report/recovery_log.h"
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "tests/support/temp_drives.h"
@@ -166,6 +168,30 @@ TEST_F(ReportTest, SeveralWritersAtOnceLoseNoLineAndSplitNone) {
         EXPECT_NE(lines[i + 1].find(who), std::string::npos) << lines[i + 1];
         EXPECT_NE(lines[i + 2].find(who + m[1].str() + "] piece ends"), std::string::npos) << lines[i + 2];
     }
+}
+
+// A lock that another workstation's run never lets go of: the run gives its
+// lines up after a while, says so once, waits only a moment for each later
+// piece, and writes again once the lock is free.
+TEST_F(ReportTest, ALockHeldElsewhereHoldsThePassUpOnlyOnce) {
+    int other = ::open(file().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(other, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &fl), 0);
+    RecoveryLog r = log();
+    r.started();
+    EXPECT_FALSE(r.written());
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("another workstation"), std::string::npos) << warnings_[0];
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(r.write({"cusfile.mdb: sound; rebuilt, 3 rows."}));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    ::close(other);
+    EXPECT_TRUE(r.write({"detail.mdb: sound; rebuilt, 4 rows."}));
+    EXPECT_EQ(linesOf(vtest::readBytes(file())).size(), 1u);
+    EXPECT_EQ(warnings_.size(), 1u);
 }
 
 }  // namespace
