@@ -211,12 +211,18 @@ std::string listed(const std::vector<std::string>& names) {
 }
 }  // namespace
 
-Notice noticeFor(const std::vector<std::string>& damaged, const std::string& stoppedAt, const std::string& error,
-                 bool reportWritten) {
+Notice noticeFor(const std::vector<std::string>& restored, const std::vector<std::string>& salvaged,
+                 const std::string& stoppedAt, const std::string& error, bool reportWritten) {
     Notice n;
-    if (damaged.empty() && stoppedAt.empty()) return n;
-    std::string found = damaged.empty() ? std::string() : "It found damage in " + listed(damaged) + "; what it "
-                                                              "could read was kept and the damaged files set aside. ";
+    if (restored.empty() && salvaged.empty() && stoppedAt.empty()) return n;
+    std::string found;
+    if (!restored.empty())
+        found += (restored.size() == 1 ? listed(restored) + " could not be read; it was" : listed(restored) +
+                                                                                             " could not be read; they were") +
+                 " restored from the backup. ";
+    if (!salvaged.empty())
+        found += "Damage was found in " + listed(salvaged) +
+                 ": the readable rows were salvaged and the damaged original kept beside it. ";
     if (!stoppedAt.empty()) {
         n.summary = "Velmora: the recovery pass stopped at " + stoppedAt;
         n.body = error + " Nothing after it was repaired. " + found;

@@ -194,4 +194,34 @@ TEST_F(ReportTest, ALockHeldElsewhereHoldsThePassUpOnlyOnce) {
     EXPECT_EQ(warnings_.size(), 1u);
 }
 
+// What the person at the workstation is told, by what the pass found.
+TEST(Notice, SaysWhatWasFoundWhereThePassStoppedAndWhereTheReportIs) {
+    using startup::report::noticeFor;
+    struct Case {
+        std::vector<std::string> restored, salvaged;
+        std::string stoppedAt, error;
+        bool written;
+        std::string summary, body;
+    };
+    const std::string inReport = "What the pass did is written in M:\\Recovery.log.";
+    std::vector<Case> cases = {
+        {{}, {}, "", "", true, "", ""},
+        {{}, {"cusfile.mdb", "mail2.mdb"}, "", "", true, "Velmora: the recovery pass found damage",
+         "Damage was found in cusfile.mdb and mail2.mdb: the readable rows were salvaged and the damaged original kept "
+         "beside it. " + inReport},
+        {{"M:\\WSPEC.DAT"}, {}, "", "", false, "Velmora: the recovery pass found damage",
+         "M:\\WSPEC.DAT could not be read; it was restored from the backup. Its report could not be written to "
+         "M:\\Recovery.log."},
+        {{}, {"cusfile.mdb"}, "trans.mdb", "Error 3024: Could not find file 'M:\\trans.mdb'.", true,
+         "Velmora: the recovery pass stopped at trans.mdb",
+         "Error 3024: Could not find file 'M:\\trans.mdb'. Nothing after it was repaired. Damage was found in "
+         "cusfile.mdb: the readable rows were salvaged and the damaged original kept beside it. " + inReport},
+    };
+    for (const Case& c : cases) {
+        startup::report::Notice n = noticeFor(c.restored, c.salvaged, c.stoppedAt, c.error, c.written);
+        EXPECT_EQ(n.summary, c.summary);
+        EXPECT_EQ(n.body, c.body);
+    }
+}
+
 }  // namespace
