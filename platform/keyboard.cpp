@@ -50,13 +50,15 @@ std::unique_ptr<Keyboard> inProcessKeyboard() { return std::make_unique<InProces
 std::unique_ptr<Keyboard> openKeyboard(bool displayExpected, std::string* note) {
     if (!displayExpected) return inProcessKeyboard();
     const char* x = std::getenv("DISPLAY");
+    int reason = -1;
     if (x && *x) {
-        int major = XkbMajorVersion, minor = XkbMinorVersion, reason = 0;
+        int major = XkbMajorVersion, minor = XkbMinorVersion;
         if (Display* d = XkbOpenDisplay(nullptr, nullptr, nullptr, &major, &minor, &reason))
             return std::make_unique<X11Keyboard>(d);
     }
     if (note)
-        *note = "Caps Lock: no X keyboard could be reached on this display; its state is kept by the program only.";
+        *note = "Caps Lock: no X keyboard could be reached on this display (" + std::to_string(reason) +
+                "); its state is kept by the program only.";
     return inProcessKeyboard();
 }
 

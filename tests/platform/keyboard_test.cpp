@@ -24,18 +24,31 @@ public:
         if (pid_ == 0) {
             ::close(fds[0]);
             std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24",
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
-        char buf[32] = {};
-        ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+        // The number and its line end may come in two writes; the pipe stays
+        // open until both are read, or the server fails on the second.
+        std::string number;
+        char ch;
+        while (::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
         ::close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(buf, static_cast<size_t>(n)).substr(0, std::string(buf).find('\n'));
+        if (!number.empty()) display_ = ":" + number;
         const char* old = std::getenv("DISPLAY");
         if (old) oldDisplay_ = old;
-        if (!display_.empty()) ::setenv("DISPLAY", display_.c_str(), 1);
+        if (display_.empty()) return;
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        // The server says its number before it takes clients: wait until it does.
+        for (int i = 0; i < 200; ++i) {
+            if (Display* d = XOpenDisplay(display_.c_str())) {
+                XCloseDisplay(d);
+                return;
+            }
+            ::usleep(25000);
+        }
+        display_.clear();
     }
     ~PrivateX() {
         if (oldDisplay_.empty()) ::unsetenv("DISPLAY");
