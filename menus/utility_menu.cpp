@@ -2,6 +2,7 @@
 
 #include "accounts/quickupdate/quick_update.h"
 #include "accounts/scan/bad_data_scan.h"
+#include "maintenance/change_date.h"
 #include "maintenance/raw_editors.h"
 #include "menus/main_menu.h"
 #include "settings/screens/settings_screens.h"
@@ -93,6 +94,7 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
     on("Command7", Event::Click, [this] { Command7_Click(); });
     on("Command12", Event::Click, [this] { Command12_Click(); });
     on("cmdexit", Event::Click, [this] { cmdexit_Click(); });
+    on("Command3", Event::Click, [this] { maintenance::ChangeDate(program()); });
     // The password-guarded raw file editors.
     on("Command8", Event::Click, [this] { maintenance::OpenInsuranceEditor(program()); });
     on("Command14", Event::Click, [this] { maintenance::OpenInvTransEditor(program()); });
@@ -101,7 +103,6 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
     on("Command6", Event::Click, [this] { maintenance::OpenCommentEditor(program()); });
     // "&B. Set Various Rates" has no click action. The other buttons open the
     // tools of their own subsystems and are wired with those tools:
-    //   Command3  Change Date
     //   Command11 the late-charge posting screen
     //   Command10 the data conversion screen
     //   CmdShowSpecialOps  the special options screen
