@@ -33,9 +33,9 @@ std::string stopPlace(const std::string& database, const std::string& file) {
 // A pass that found damage or stopped tells the person at the workstation
 // without asking anything: one desktop notification, where the desktop has a
 // notification service; nothing otherwise.
-void tellTheDesktop(const std::vector<std::string>& damaged, const std::string& stoppedAt, const std::string& error,
-                    bool reportWritten) {
-    report::Notice n = report::noticeFor(damaged, stoppedAt, error, reportWritten);
+void tellTheDesktop(const std::vector<std::string>& restored, const std::vector<std::string>& salvaged,
+                    const std::string& stoppedAt, const std::string& error, bool reportWritten) {
+    report::Notice n = report::noticeFor(restored, salvaged, stoppedAt, error, reportWritten);
     if (!n.summary.empty()) notifyDesktop(n.summary, n.body);
 }
 
@@ -154,7 +154,7 @@ void StartScreen::load() {
             if (!r.keptAs.empty()) std::printf(", and the unreadable file is kept as %s", r.keptAs.c_str());
             std::printf(".\n");
             log_->settingsRestored(r.file, r.reason, r.backup, r.keptAs);
-            damaged_.push_back(r.file);
+            restored_.push_back(r.file);
         }
         std::fflush(stdout);
         // 6.
@@ -165,18 +165,18 @@ void StartScreen::load() {
         }
     } catch (const platform::Failure& f) {
         log_->stopped(stopPlace(at, f.file()), f.what());
-        tellTheDesktop(damaged_, stopPlace(at, f.file()), f.what(), log_->written());
+        tellTheDesktop(restored_, salvaged_, stopPlace(at, f.file()), f.what(), log_->written());
         throw;
     } catch (const ProgramEnded&) {
         throw;
     } catch (const std::exception& e) {
         std::string error = std::string("Error 5: ") + e.what();
         log_->stopped(stopPlace(at, {}), error);
-        tellTheDesktop(damaged_, stopPlace(at, {}), error, log_->written());
+        tellTheDesktop(restored_, salvaged_, stopPlace(at, {}), error, log_->written());
         throw;
     }
     log_->complete();
-    tellTheDesktop(damaged_, {}, {}, log_->written());
+    tellTheDesktop(restored_, salvaged_, {}, {}, log_->written());
     // 7, 8.
     p.files().closeAll();
     p.end(0);
@@ -196,7 +196,7 @@ void StartScreen::RebuildFile(const std::string& name) {
     platform::RepairReport rep = program().engine().repair("M:\\" + name);
     for (const auto& n : rep.notes) std::printf("  %s: %s\n", name.c_str(), n.c_str());
     if (log_) log_->repaired(name, rep);
-    if (rep.damaged) damaged_.push_back(name);
+    if (rep.damaged) salvaged_.push_back(name);
     std::string done = "Rebuilding File - " + name + " - Done.";
     status.setText(done);
     std::printf("%s\n", done.c_str());

@@ -28,9 +28,9 @@ public:
 private:
     // This run's recovery report, from the start of the pass.
     std::unique_ptr<report::RecoveryLog> log_;
-    // What the pass found damaged (settings files and databases), for the
-    // person at the workstation.
-    std::vector<std::string> damaged_;
+    // What the pass found damaged, for the person at the workstation: the
+    // settings files restored and the databases salvaged.
+    std::vector<std::string> restored_, salvaged_;
 };
 
 // A cover screen: light grey, no controls; four of them blank the display

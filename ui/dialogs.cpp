@@ -19,6 +19,7 @@ QString shownText(const std::string& t) {
 }  // namespace
 
 void Dialogs::message(const std::string& text, const std::string& title) {
+    program_.beforeAsking();
     messages_.push_back({title, text});
     if (messageOks_ > 0) {
         --messageOks_;
@@ -37,6 +38,7 @@ void Dialogs::message(const std::string& text, const std::string& title) {
 
 std::optional<std::string> Dialogs::input(const std::string& prompt, const std::string& title,
                                           const std::string& defaultText, int leftTwips, int topTwips) {
+    program_.beforeAsking();
     inputPrompts_.push_back({title, prompt});
     if (!inputs_.empty()) {
         auto a = inputs_.front();

@@ -72,8 +72,23 @@ void Program::yield() {
     checkEnded();
 }
 
+int Program::addBeforeAsking(std::function<void()> hook) {
+    beforeAsking_[++nextHook_] = std::move(hook);
+    return nextHook_;
+}
+
+void Program::removeBeforeAsking(int id) { beforeAsking_.erase(id); }
+
+void Program::beforeAsking() {
+    ++timesAsked_;
+    // A copy: a hook may remove itself.
+    auto hooks = beforeAsking_;
+    for (auto& [id, hook] : hooks) hook();
+}
+
 void Program::waitWhile(const std::function<bool()>& condition) {
     checkEnded();
+    beforeAsking();
     while (condition()) {
         if (!qApp) throw platform::Failure(5, "Invalid procedure call or argument");
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -83,6 +98,11 @@ void Program::waitWhile(const std::function<bool()>& condition) {
 
 void Program::end(int status) {
     if (ended_) return;
+    // An orderly end keeps what a batch has changed so far.
+    try {
+        beforeAsking();
+    } catch (...) {
+    }
     ended_ = true;
     status_ = status;
     try {

@@ -86,8 +86,21 @@ public:
     // Throws ProgramEnded when the program has ended.
     void checkEnded() const;
 
+    // What a batch routine holds open while it runs (its group of row
+    // changes not yet committed, its progress line not yet painted) is put
+    // right by its hook before any dialog or box asks the user anything and
+    // before the program ends, so that nothing the user typed waits on an
+    // answer or on the next group. Returns the hook's number for its removal.
+    int addBeforeAsking(std::function<void()> hook);
+    void removeBeforeAsking(int id);
+    // Runs the hooks; every box, modal screen and wait for the user calls it.
+    void beforeAsking();
+    // How many times the user was asked something (boxes, modal screens,
+    // waits): a batch compares it to know a row had a question.
+    long long timesAsked() const { return timesAsked_; }
+
     // Ends the program: closes every open file and database and stops every
-    // timer; no further event runs.
+    // timer; no further event runs. The hooks above run first.
     void end(int status);
     bool ended() const { return ended_; }
     int exitStatus() const { return status_; }
@@ -118,6 +131,9 @@ private:
     std::map<std::type_index, std::unique_ptr<HolderBase>> parts_;
     std::map<std::string, std::function<std::string()>> named_;
     std::vector<std::function<void(int)>> endedHooks_;
+    std::map<int, std::function<void()>> beforeAsking_;
+    int nextHook_ = 0;
+    long long timesAsked_ = 0;
     bool ended_ = false;
     int status_ = 0;
     int guardDepth_ = 0;

@@ -165,6 +165,7 @@ void Screen::show() {
 }
 
 void Screen::showModal() {
+    program_.beforeAsking();
     window_->setWindowModality(Qt::ApplicationModal);
     show();
     modalRunning_ = true;

@@ -1,11 +1,13 @@
 #include "accounts/scan/bad_data_scan.h"
 
+#include <chrono>
 #include <utility>
 #include <vector>
 
 #include "accounts/program/account_program.h"
 #include "accounts/rules/date_rules.h"
 #include "platform/codepage.h"
+#include "platform/engine/transaction.h"
 #include "ui/conventions.h"
 #include "ui/dialogs.h"
 #include "ui/program.h"
@@ -62,6 +64,47 @@ void backToOldPlace(platform::Recordset& t, const std::vector<platform::Value>& 
     if (t.noMatch()) t.moveFirst();
 }
 
+// The progress line shows each account, but is painted at most about 30
+// times a second: the text of a row passed over in between is never seen.
+// Before a question the row asked about is always the one shown.
+class Progress {
+public:
+    explicit Progress(const ProgressLine& line) : line_(line) {}
+    void set(std::string text) {
+        pending_ = std::move(text);
+        waiting_ = true;
+        auto now = std::chrono::steady_clock::now();
+        if (now - shown_ >= kEvery) show(now);
+    }
+    void flush() {
+        if (waiting_) show(std::chrono::steady_clock::now());
+    }
+    void done(const std::string& text) {
+        waiting_ = false;
+        line_.setText(text);
+    }
+
+private:
+    static constexpr auto kEvery = std::chrono::milliseconds(33);
+    void show(std::chrono::steady_clock::time_point now) {
+        waiting_ = false;
+        shown_ = now;
+        line_.setText(pending_);
+    }
+    const ProgressLine& line_;
+    std::string pending_;
+    bool waiting_ = false;
+    std::chrono::steady_clock::time_point shown_{};
+};
+
+// The scan's hook while it runs: before a question, the line shows the row
+// asked about and the rows stored so far are committed.
+struct BeforeAsking {
+    ui::Program& p;
+    int id;
+    ~BeforeAsking() { p.removeBeforeAsking(id); }
+};
+
 std::string zeroedNote(const std::vector<std::pair<std::string, std::vector<std::string>>>& zeroed) {
     std::string text = "These accounts had amounts without a value; they were stored as 0:";
     constexpr size_t kShown = 20;
@@ -96,6 +139,16 @@ void ScanForBadData(ui::Program& p, const ProgressLine& progress) {
     // a routine run meanwhile does with the shared handles.
     std::shared_ptr<platform::Recordset> table = customerFile(p).CustomerTable;
     platform::Recordset& t = *table;
+    // Rows are stored in groups, not one commit each (the rule and why it
+    // is safe are at GroupedWrites); a question, Stop Scan, the end or a
+    // failure commits first.
+    std::shared_ptr<platform::Database> database = customerFile(p).CustomerDatabase;
+    platform::GroupedWrites group(*database);
+    Progress line(progress);
+    BeforeAsking hook{p, p.addBeforeAsking([&] {
+                          line.flush();
+                          group.commit();
+                      })};
     t.setIndex(kNameIndex);
     t.moveFirst();
     const std::vector<std::string> keyColumns = indexColumns(t, kNameIndex);
@@ -112,7 +165,8 @@ void ScanForBadData(ui::Program& p, const ProgressLine& progress) {
         std::vector<platform::Value> oldKey = keyOf(t, keyColumns);
         t.edit();
         p.yield();
-        progress.setText(r.contract + " " + r.lastname);
+        line.set(r.contract + " " + r.lastname);
+        const long long asked = p.timesAsked();
 
         checkDate(p, r.pchdate, "Old Purch. Date", r.contract + " " + "PURCHASE DATE");
         checkDate(p, r.origduedate, "Old 1st Pay. Date", r.contract + " " + "FIRST PAYMENT DATE");
@@ -124,13 +178,19 @@ void ScanForBadData(ui::Program& p, const ProgressLine& progress) {
         r.firstname = upperCase(r.firstname);
         customerFile(p).CustomerTable = table;
         StoreAccountRecord(rules);
+        group.beforeChange();
         t.update();
+        // What the user typed for this row is on disk before anything else
+        // happens; automatic changes wait for the group's commit.
+        if (p.timesAsked() != asked) group.commit();
+        else group.changed();
         if (!report.withoutValue.empty()) zeroed.emplace_back(r.contract, report.withoutValue);
         if (keyOf(t, keyColumns) != oldKey) backToOldPlace(t, oldKey);
     }
 
+    group.commit();
     p.files().closeAll();
-    progress.setText(kScanDone);
+    line.done(kScanDone);
     form.c("Command2").setVisible(false);
     // Amounts that had no value were read and stored as 0; the user is told
     // which, so they can be checked on the accounts.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/engine/sqlite_engine_internal.h"
@@ -95,9 +96,23 @@ sqlite3* openConnection(const fs::path& host, const std::string& shown, bool cre
 void Connection::close() {
     if (closed) return;
     closed = true;
-    if (db) sqlite3_close_v2(db);
+    if (db) sqlite3_close_v2(db);  // an open transaction is rolled back
     db = nullptr;
+    releaseHeldRowsIfEnded();
     lock.reset();
+}
+
+void Connection::holdRow(const std::shared_ptr<LockFile>& file, long long table, long long rowid) {
+    if (heldRows.insert({file.get(), table, rowid}).second &&
+        std::find(heldFiles.begin(), heldFiles.end(), file) == heldFiles.end())
+        heldFiles.push_back(file);
+}
+
+void Connection::releaseHeldRowsIfEnded() {
+    if (heldRows.empty() || inTransaction()) return;
+    for (const auto& [file, table, rowid] : heldRows) file->unlockRow(table, rowid);
+    heldRows.clear();
+    heldFiles.clear();
 }
 
 }  // namespace platform::sqlite_backend

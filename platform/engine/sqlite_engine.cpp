@@ -117,8 +117,8 @@ public:
     }
 
     void beginTrans() override { run("BEGIN IMMEDIATE"); }
-    void commitTrans() override { run("COMMIT"); }
-    void rollback() override { run("ROLLBACK"); }
+    void commitTrans() override { endTrans("COMMIT"); }
+    void rollback() override { endTrans("ROLLBACK"); }
 
     const std::string& path() const override { return conn_->shown; }
     void close() override { conn_->close(); }
@@ -146,6 +146,15 @@ private:
         for (auto& n : schema::tableNames(conn_->db))
             if (equalsNoCase(n, table)) real = n;
         return real;
+    }
+
+    // Rows changed in the transaction were kept locked until its end.
+    void endTrans(const char* sql) {
+        struct Release {
+            Connection& c;
+            ~Release() { c.releaseHeldRowsIfEnded(); }
+        } release{*conn_};
+        run(sql);
     }
 
     void run(const char* sql) {

@@ -7,7 +7,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 #include <string_view>
 
 #include "platform/engine/engine.h"
@@ -64,10 +67,30 @@ struct Connection {
 
     void close();
     ~Connection() { close(); }
+
+    // Whether this handle has a transaction open (BEGIN without its end).
+    bool inTransaction() const { return db && !sqlite3_get_autocommit(db); }
+    // A row changed inside an open transaction keeps its row lock until the
+    // transaction ends: released at the update, another workstation could
+    // load the old values meanwhile and store them back over the change once
+    // it commits. The lock file is shared so the lock outlives a record set
+    // closed before the commit.
+    void holdRow(const std::shared_ptr<LockFile>& file, long long table, long long rowid);
+    bool holds(LockFile* file, long long table, long long rowid) const {
+        return !heldRows.empty() && heldRows.count({file, table, rowid}) > 0;
+    }
+    // Lets go of the held rows once no transaction is open any more (after a
+    // commit or rollback, or one the library ended itself on a failure).
+    void releaseHeldRowsIfEnded();
+
     // 3420 once closed.
     void require() const {
         if (closed) throw objectInvalid();
     }
+
+private:
+    std::set<std::tuple<LockFile*, long long, long long>> heldRows;
+    std::vector<std::shared_ptr<LockFile>> heldFiles;
 };
 
 }  // namespace platform::sqlite_backend

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "platform/codepage.h"
 #include "platform/engine/sqlite_values.h"
@@ -17,7 +18,8 @@ class SqliteRecordset final : public Recordset {
 public:
     SqliteRecordset(std::shared_ptr<Connection> conn, TableDef def, long long ordinal)
         : conn_(std::move(conn)), def_(std::move(def)), ordinal_(ordinal) {
-        rowLocks_ = std::make_unique<LockFile>(conn_->host, conn_->shown);
+        rowLocks_ = std::make_shared<LockFile>(conn_->host, conn_->shown);
+        for (size_t i = 0; i < def_.columns.size(); ++i) byName_.emplace(folded(def_.columns[i].name), i);
         setIndex("");
     }
     ~SqliteRecordset() override { releaseLock(); }
@@ -93,10 +95,12 @@ public:
 
     long long recordCount() override {
         require();
+        sq::Stmt& s = stmt(stmtKey(kCount, 0, true), [&] { return "SELECT count(*) FROM " + sq::quoteIdent(def_.name); });
         try {
-            sq::Stmt s(conn_->db, "SELECT count(*) FROM " + sq::quoteIdent(def_.name));
             s.step();
-            return s.colInt(0);
+            long long n = s.colInt(0);
+            sqlite3_reset(s.get());
+            return n;
         } catch (const sq::SqlError& e) {
             throw mapSqlError(e, conn_->shown);
         }
@@ -133,30 +137,29 @@ public:
         if (mode_ == EditMode::None) throw updateWithoutEdit();
         try {
             if (mode_ == EditMode::Edit) {
-                std::string sql = "UPDATE " + sq::quoteIdent(def_.name) + " SET ";
-                bool any = false;
-                for (size_t i = 0; i < buffer_.size(); ++i)
-                    if (dirty_[i]) {
-                        if (any) sql += ", ";
-                        sql += sq::quoteIdent(def_.columns[i].name) + "=?" + std::to_string(i + 1);
-                        any = true;
-                    }
-                if (any) {
-                    sql += " WHERE rowid=?" + std::to_string(buffer_.size() + 1);
-                    sq::Stmt s(conn_->db, sql);
+                // Only the columns whose value changed are written: an index
+                // on an unchanged column is not touched.
+                if (std::find(dirty_.begin(), dirty_.end(), true) != dirty_.end()) {
+                    sq::Stmt& s = updateStmt();
                     for (size_t i = 0; i < buffer_.size(); ++i)
                         if (dirty_[i]) bindCell(s, static_cast<int>(i + 1), buffer_[i]);
                     s.bindInt(static_cast<int>(buffer_.size() + 1), rowid_);
                     s.step();
+                    sqlite3_reset(s.get());
                     if (sqlite3_changes(conn_->db) == 0) {
                         discardEdit();
                         state_ = State::Deleted;
                         throw recordDeleted();
                     }
+                    holdLockInTransaction();
                 }
+                // The row is read back as the file now holds it (its key may
+                // have moved it in the current order); unchanged, it is as
+                // the edit read it.
+                bool written = std::find(dirty_.begin(), dirty_.end(), true) != dirty_.end();
                 long long r = rowid_;
                 discardEdit();
-                fetch(r);
+                if (written) fetch(r);
             } else {
                 // A counter left empty is numbered by the table; the two forms
                 // of the statement stay prepared for the next rows.
@@ -196,15 +199,19 @@ public:
     void deleteRecord() override {
         require();
         lockCurrentRow();
+        lockedRow_ = rowid_;
+        sq::Stmt& s = stmt(stmtKey(kDelete, 0, true),
+                           [&] { return "DELETE FROM " + sq::quoteIdent(def_.name) + " WHERE rowid=?1"; });
         try {
-            sq::Stmt s(conn_->db, "DELETE FROM " + sq::quoteIdent(def_.name) + " WHERE rowid=?1");
             s.bindInt(1, rowid_);
             s.step();
+            sqlite3_reset(s.get());
         } catch (const sq::SqlError& e) {
-            rowLocks_->unlockRow(ordinal_, rowid_);
+            releaseLock();
             throw mapSqlError(e, conn_->shown);
         }
-        rowLocks_->unlockRow(ordinal_, rowid_);
+        holdLockInTransaction();
+        releaseLock();
         state_ = State::Deleted;  // the position stays, so a move goes on from here
     }
 
@@ -227,8 +234,11 @@ public:
         // an existing row's never changes.
         if (def_.columns[i].type == ColumnType::Counter && mode_ != EditMode::Add)
             throw fieldNotUpdatable();
-        buffer_[i] = toStorage(def_.columns[i], v, *conn_->locale);
-        dirty_[i] = true;
+        Cell c = toStorage(def_.columns[i], v, *conn_->locale);
+        // An edited row's column set back to the value it holds is not
+        // written; a new row writes every column.
+        dirty_[i] = mode_ == EditMode::Add || !(c == row_[i]);
+        buffer_[i] = std::move(c);
     }
 
     const TableDef& definition() const override { return def_; }
@@ -238,6 +248,7 @@ public:
         state_ = State::NoCurrent;
         havePos_ = false;
         stmts_.clear();
+        updates_.clear();
         closed_ = true;
     }
 
@@ -250,18 +261,49 @@ private:
         conn_->require();
     }
 
+    // Column names compare as the file's names do: letters A to Z without
+    // regard to case.
+    static std::string folded(std::string_view name) {
+        std::string s(name);
+        for (char& ch : s)
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+        return s;
+    }
+
     size_t columnIndex(std::string_view name) const {
         // Callers mostly go through the columns in their order: the one after
-        // the last found is tried first.
+        // the last found is tried first, then the names resolved when the
+        // record set was opened.
         size_t n = def_.columns.size();
-        for (size_t k = 0; k < n; ++k) {
-            size_t i = (nextColumn_ + k) % n;
-            if (equalsNoCase(def_.columns[i].name, name)) {
-                nextColumn_ = i + 1;
-                return i;
-            }
+        if (nextColumn_ < n && equalsNoCase(def_.columns[nextColumn_].name, name)) return nextColumn_++;
+        auto it = byName_.find(folded(name));
+        if (it == byName_.end()) throw itemNotFound();
+        nextColumn_ = it->second + 1;
+        return it->second;
+    }
+
+    // The UPDATE for the current set of changed columns, kept prepared under
+    // that set: a batch that changes the same columns row after row builds
+    // and prepares its text once.
+    sq::Stmt& updateStmt() {
+        auto it = updates_.find(dirty_);
+        if (it == updates_.end()) {
+            std::string sql = "UPDATE " + sq::quoteIdent(def_.name) + " SET ";
+            bool any = false;
+            for (size_t i = 0; i < buffer_.size(); ++i)
+                if (dirty_[i]) {
+                    if (any) sql += ", ";
+                    sql += sq::quoteIdent(def_.columns[i].name) + "=?" + std::to_string(i + 1);
+                    any = true;
+                }
+            sql += " WHERE rowid=?" + std::to_string(buffer_.size() + 1);
+            // Many different sets (an editor changing a column at a time)
+            // would keep many statements: a few dozen are plenty.
+            if (updates_.size() >= 32) updates_.clear();
+            it = updates_.emplace(dirty_, sq::Stmt(conn_->db, sql)).first;
         }
-        throw itemNotFound();
+        it->second.reset();
+        return it->second;
     }
 
     // Key expression i of the current order (the last one is the rowid).
@@ -293,7 +335,7 @@ private:
         it->second.reset();
         return it->second;
     }
-    enum StmtKind : uint32_t { kByRowid = 1, kEnd, kEqual, kNotNull, kAfter, kBefore, kIsNull, kInsert };
+    enum StmtKind : uint32_t { kByRowid = 1, kEnd, kEqual, kNotNull, kAfter, kBefore, kIsNull, kInsert, kDelete, kCount };
     static uint32_t stmtKey(StmtKind kind, size_t level, bool asc) {
         return (static_cast<uint32_t>(kind) << 16) | (static_cast<uint32_t>(level) << 1) | (asc ? 1u : 0u);
     }
@@ -408,8 +450,14 @@ private:
         if (!rowLocks_->tryLockRow(ordinal_, rowid_)) throw lockedByAnotherUser(conn_->shown);
     }
     void releaseLock() {
-        if (lockedRow_ >= 0 && rowLocks_) rowLocks_->unlockRow(ordinal_, lockedRow_);
+        if (lockedRow_ >= 0 && rowLocks_ && !conn_->holds(rowLocks_.get(), ordinal_, lockedRow_))
+            rowLocks_->unlockRow(ordinal_, lockedRow_);
         lockedRow_ = -1;
+    }
+    // Inside an open transaction the changed row stays locked until its end
+    // (the connection lets go of it then).
+    void holdLockInTransaction() {
+        if (conn_->inTransaction()) conn_->holdRow(rowLocks_, ordinal_, rowid_);
     }
     void discardEdit() {
         releaseLock();
@@ -421,7 +469,9 @@ private:
     std::shared_ptr<Connection> conn_;
     TableDef def_;
     long long ordinal_;
-    std::unique_ptr<LockFile> rowLocks_;
+    std::shared_ptr<LockFile> rowLocks_;
+    std::unordered_map<std::string, size_t> byName_;
+    std::map<std::vector<bool>, sq::Stmt> updates_;
     std::string indexName_;
     std::vector<size_t> keyCols_;
     std::map<uint32_t, sq::Stmt> stmts_;

@@ -22,4 +22,33 @@ void Transaction::commit() {
     open_ = false;
 }
 
+GroupedWrites::GroupedWrites(Database& db, Clock::duration interval) : db_(db), interval_(interval) {}
+
+GroupedWrites::~GroupedWrites() {
+    if (!open_) return;
+    try {
+        commit();
+    } catch (...) {
+    }
+}
+
+void GroupedWrites::beforeChange() {
+    if (open_) return;
+    db_.beginTrans();
+    open_ = true;
+    begun_ = Clock::now();
+}
+
+void GroupedWrites::changed() {
+    if (open_ && Clock::now() - begun_ >= interval_) commit();
+}
+
+void GroupedWrites::commit() {
+    if (!open_) return;
+    // A commit the library refuses (the file busy past the wait) leaves the
+    // group open: the destructor tries once more.
+    db_.commitTrans();
+    open_ = false;
+}
+
 }  // namespace platform

@@ -19,8 +19,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // How long a run waits for another run's append (a write and a flush) before
-// it gives its own lines up rather than hold up the pass.
-constexpr auto kLockPatience = std::chrono::seconds(5);
+// it gives its own lines up rather than hold up the pass; once it had to,
+// it waits only a moment for each later piece.
+constexpr auto kLockPatience = std::chrono::milliseconds(5000);
+constexpr auto kLockPatienceAfterFailure = std::chrono::milliseconds(200);
 
 std::string two(int v) {
     char b[8];
@@ -42,8 +44,8 @@ bool writeAll(int fd, const std::string& bytes) {
 // Takes the exclusive lock on the whole open file (an open-file lock, so that
 // two passes of one process tree exclude each other too). False after the
 // patience runs out or on a failure, with errno set.
-bool lockExclusive(int fd) {
-    auto until = std::chrono::steady_clock::now() + kLockPatience;
+bool lockExclusive(int fd, std::chrono::milliseconds patience) {
+    auto until = std::chrono::steady_clock::now() + patience;
     for (;;) {
         struct flock fl {};
         fl.l_type = F_WRLCK;
@@ -125,7 +127,7 @@ bool RecoveryLog::append(const std::string& bytes, bool rotate) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) return fail("opening it");
-        if (!lockExclusive(fd)) {
+        if (!lockExclusive(fd, ok_ ? kLockPatience : kLockPatienceAfterFailure)) {
             int e = errno;
             ::close(fd);
             errno = e;
@@ -209,12 +211,18 @@ std::string listed(const std::vector<std::string>& names) {
 }
 }  // namespace
 
-Notice noticeFor(const std::vector<std::string>& damaged, const std::string& stoppedAt, const std::string& error,
-                 bool reportWritten) {
+Notice noticeFor(const std::vector<std::string>& restored, const std::vector<std::string>& salvaged,
+                 const std::string& stoppedAt, const std::string& error, bool reportWritten) {
     Notice n;
-    if (damaged.empty() && stoppedAt.empty()) return n;
-    std::string found = damaged.empty() ? std::string() : "It found damage in " + listed(damaged) + "; what it "
-                                                              "could read was kept and the damaged files set aside. ";
+    if (restored.empty() && salvaged.empty() && stoppedAt.empty()) return n;
+    std::string found;
+    if (!restored.empty())
+        found += (restored.size() == 1 ? listed(restored) + " could not be read; it was" : listed(restored) +
+                                                                                             " could not be read; they were") +
+                 " restored from the backup. ";
+    if (!salvaged.empty())
+        found += "Damage was found in " + listed(salvaged) +
+                 ": the readable rows were salvaged and the damaged original kept beside it. ";
     if (!stoppedAt.empty()) {
         n.summary = "Velmora: the recovery pass stopped at " + stoppedAt;
         n.body = error + " Nothing after it was repaired. " + found;

@@ -86,10 +86,11 @@ namespace startup::report {
 struct Notice {
     std::string summary, body;
 };
-// `damaged`: the settings files restored and the databases salvaged, in the
-// pass's order; `stoppedAt` and `error`: where and why the pass stopped ("" when
-// it completed); `reportWritten`: whether the report holds what the pass did.
-Notice noticeFor(const std::vector<std::string>& damaged, const std::string& stoppedAt, const std::string& error,
-                 bool reportWritten);
+// `restored`: the settings files put back from their backups; `salvaged`: the
+// databases found damaged; `stoppedAt` and `error`: where and why the pass
+// stopped ("" when it completed); `reportWritten`: whether the report holds
+// what the pass did.
+Notice noticeFor(const std::vector<std::string>& restored, const std::vector<std::string>& salvaged,
+                 const std::string& stoppedAt, const std::string& error, bool reportWritten);
 
 }  // namespace startup::report

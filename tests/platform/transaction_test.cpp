@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine_fixture.h"
+#include "tests/support/raw_sqlite.h"
 #include "platform/engine/transaction.h"
 #include "platform/failure.h"
 
@@ -58,6 +59,116 @@ TEST_F(Transactions, AScopeLeftByAFailureRollsBack) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(1, engine->open("M:\\cusfile.mdb")->openTable("table1")->recordCount());
+}
+
+// A row changed inside an open transaction stays locked for every other user
+// until the transaction ends, even when its record set is closed first:
+// another user that loaded it meanwhile would store the old values back.
+TEST_F(Transactions, ARowChangedInATransactionStaysLockedUntilItsEnd) {
+    auto db = createWith("M:\\cusfile.mdb", accountsTable());
+    {
+        auto rs = db->openTable("table1");
+        add(*rs, {{"contract", Value("A1")}});
+        add(*rs, {{"contract", Value("A2")}});
+    }
+    auto other = engine->open("M:\\cusfile.mdb")->openTable("table1");
+    other->setIndex("contract");
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        db->beginTrans();
+        {
+            auto rs = db->openTable("table1");
+            rs->setIndex("contract");
+            rs->seek(platform::SeekOp::Equal, {Value("A1")});
+            rs->edit();
+            rs->setField("lastname", commit ? "KEPT" : "DROPPED");
+            rs->update();
+            // Moving on and editing the row again keeps the lock too.
+            rs->moveNext();
+            rs->movePrevious();
+            rs->edit();
+            rs->cancelUpdate();
+        }
+        other->seek(platform::SeekOp::Equal, {Value("A1")});
+        EXPECT_FAILURE(3260, other->edit());
+        other->seek(platform::SeekOp::Equal, {Value("A2")});
+        EXPECT_NO_THROW(other->edit());  // rows not changed are free
+        other->cancelUpdate();
+        commit ? db->commitTrans() : db->rollback();
+        other->seek(platform::SeekOp::Equal, {Value("A1")});
+        EXPECT_NO_THROW(other->edit());
+        EXPECT_EQ(Value("KEPT"), other->field("lastname"));
+        other->cancelUpdate();
+    }
+}
+
+// An update writes the columns whose value changed and no other: a column set
+// to the value it holds is left alone (its index is not touched).
+TEST_F(Transactions, AnUpdateWritesOnlyTheChangedColumns) {
+    auto db = createWith("M:\\cusfile.mdb", accountsTable());
+    auto rs = db->openTable("table1");
+    add(*rs, {{"contract", Value("A1")}, {"lastname", Value("SMITH")}, {"amount", Value(Money::fromTenThousandths(12500))}});
+    {
+        RawDb raw(dir / "cusfile.mdb");
+        raw.exec("CREATE TABLE written (col TEXT)");
+        for (const char* col : {"contract", "lastname", "firstname", "amount"})
+            raw.exec(std::string("CREATE TRIGGER w_") + col + " AFTER UPDATE OF " + col +
+                     " ON Table1 BEGIN INSERT INTO written VALUES ('" + col + "'); END");
+    }
+    for (int round = 0; round < 2; ++round) {  // the second time on the kept statement
+        rs->moveFirst();
+        rs->edit();
+        for (const auto& c : rs->definition().columns)
+            if (c.type != ColumnType::Counter) rs->setField(c.name, rs->field(c.name));
+        rs->setField("firstname", round ? "ANN" : "ann");
+        rs->update();
+    }
+    EXPECT_EQ(Value("ANN"), rs->field("firstname"));
+    EXPECT_EQ(Value("SMITH"), rs->field("LASTNAME"));
+    RawDb raw(dir / "cusfile.mdb");
+    EXPECT_EQ((std::vector<std::string>{"Tfirstname|", "Tfirstname|"}), raw.rows("SELECT col FROM written"));
+}
+
+// Grouped writes: a group is begun at the first change, committed once it
+// has been open for its interval, on commit() and when dropped; the rows are
+// locked for others until then.
+TEST_F(Transactions, GroupedWritesCommitByIntervalOnRequestAndAtTheEnd) {
+    auto db = createWith("M:\\cusfile.mdb", accountsTable());
+    auto rs = db->openTable("table1");
+    auto other = engine->open("M:\\cusfile.mdb");
+    auto otherRows = [&] { return other->openTable("table1")->recordCount(); };
+    {
+        platform::GroupedWrites never(*db, std::chrono::hours(1));
+        EXPECT_FALSE(never.open());
+        never.beforeChange();
+        add(*rs, {{"contract", Value("A1")}});
+        never.changed();
+        EXPECT_TRUE(never.open());
+        never.commit();
+        EXPECT_FALSE(never.open());
+        EXPECT_EQ(1, otherRows());
+        never.commit();  // nothing open: nothing to do
+        never.beforeChange();
+        add(*rs, {{"contract", Value("A2")}});
+    }
+    EXPECT_EQ(2, otherRows());
+    platform::GroupedWrites always(*db, std::chrono::milliseconds(0));
+    always.beforeChange();
+    add(*rs, {{"contract", Value("A3")}});
+    always.changed();
+    EXPECT_FALSE(always.open());
+    EXPECT_EQ(3, otherRows());
+    // A failure leaving the batch: the rows stored before it are kept.
+    try {
+        platform::GroupedWrites batch(*db, std::chrono::hours(1));
+        batch.beforeChange();
+        add(*rs, {{"contract", Value("A4")}});
+        batch.beforeChange();
+        add(*rs, {{"contract", Value("A4")}});
+    } catch (const platform::Failure& f) {
+        EXPECT_EQ(3022, f.number());
+    }
+    EXPECT_EQ(4, otherRows());
 }
 
 }  // namespace vtest

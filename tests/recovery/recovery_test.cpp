@@ -393,7 +393,7 @@ TEST_F(Recovery, APassThatFoundDamageOrStoppedSendsOneDesktopNotification) {
     };
     std::vector<Case> cases = {
         {"sound", [] {}, 0, {}},
-        {"damaged", [this] { damageCustomerFile(); }, 0, {"found damage", "damage in cusfile.mdb"}},
+        {"damaged", [this] { damageCustomerFile(); }, 0, {"found damage", "Damage was found in cusfile.mdb"}},
         {"stopped", [this] { fs::remove(M("trans.mdb")); }, 1, {"stopped at trans.mdb", "Error 3024"}},
     };
     for (const Case& c : cases) {

@@ -2,12 +2,14 @@
 // a report that cannot be written, and several writers at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "startup/report/recovery_log.h"
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "tests/support/temp_drives.h"
@@ -165,6 +167,60 @@ TEST_F(ReportTest, SeveralWritersAtOnceLoseNoLineAndSplitNone) {
         EXPECT_NE(lines[i].find(" begins"), std::string::npos) << lines[i];
         EXPECT_NE(lines[i + 1].find(who), std::string::npos) << lines[i + 1];
         EXPECT_NE(lines[i + 2].find(who + m[1].str() + "] piece ends"), std::string::npos) << lines[i + 2];
+    }
+}
+
+// A lock that another workstation's run never lets go of: the run gives its
+// lines up after a while, says so once, waits only a moment for each later
+// piece, and writes again once the lock is free.
+TEST_F(ReportTest, ALockHeldElsewhereHoldsThePassUpOnlyOnce) {
+    int other = ::open(file().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(other, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &fl), 0);
+    RecoveryLog r = log();
+    r.started();
+    EXPECT_FALSE(r.written());
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("another workstation"), std::string::npos) << warnings_[0];
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(r.write({"cusfile.mdb: sound; rebuilt, 3 rows."}));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    ::close(other);
+    EXPECT_TRUE(r.write({"detail.mdb: sound; rebuilt, 4 rows."}));
+    EXPECT_EQ(linesOf(vtest::readBytes(file())).size(), 1u);
+    EXPECT_EQ(warnings_.size(), 1u);
+}
+
+// What the person at the workstation is told, by what the pass found.
+TEST(Notice, SaysWhatWasFoundWhereThePassStoppedAndWhereTheReportIs) {
+    using startup::report::noticeFor;
+    struct Case {
+        std::vector<std::string> restored, salvaged;
+        std::string stoppedAt, error;
+        bool written;
+        std::string summary, body;
+    };
+    const std::string inReport = "What the pass did is written in M:\\Recovery.log.";
+    std::vector<Case> cases = {
+        {{}, {}, "", "", true, "", ""},
+        {{}, {"cusfile.mdb", "mail2.mdb"}, "", "", true, "Velmora: the recovery pass found damage",
+         "Damage was found in cusfile.mdb and mail2.mdb: the readable rows were salvaged and the damaged original kept "
+         "beside it. " + inReport},
+        {{"M:\\WSPEC.DAT"}, {}, "", "", false, "Velmora: the recovery pass found damage",
+         "M:\\WSPEC.DAT could not be read; it was restored from the backup. Its report could not be written to "
+         "M:\\Recovery.log."},
+        {{}, {"cusfile.mdb"}, "trans.mdb", "Error 3024: Could not find file 'M:\\trans.mdb'.", true,
+         "Velmora: the recovery pass stopped at trans.mdb",
+         "Error 3024: Could not find file 'M:\\trans.mdb'. Nothing after it was repaired. Damage was found in "
+         "cusfile.mdb: the readable rows were salvaged and the damaged original kept beside it. " + inReport},
+    };
+    for (const Case& c : cases) {
+        startup::report::Notice n = noticeFor(c.restored, c.salvaged, c.stoppedAt, c.error, c.written);
+        EXPECT_EQ(n.summary, c.summary);
+        EXPECT_EQ(n.body, c.body);
     }
 }
 

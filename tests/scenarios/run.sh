@@ -11,6 +11,7 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/M" "$tmp/G" "$tmp/cfg" "$tmp/run"
 export VELMORA_DRIVE_M="$tmp/M" VELMORA_DRIVE_G="$tmp/G" XDG_CONFIG_HOME="$tmp/cfg" XDG_RUNTIME_DIR="$tmp/run"
 chmod 700 "$tmp/run"
+unset DBUS_SESSION_BUS_ADDRESS  # no notification of a scenario reaches the desktop
 store=$(sed -n 's/^# store: *//p' "$scn" | head -n 1)
 args=$(sed -n 's/^# store-args: *//p' "$scn" | head -n 1)
 case "${store:-demo}" in
