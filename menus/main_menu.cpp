@@ -1,6 +1,12 @@
 #include "menus/main_menu.h"
 
+#include <cstdio>
+
+#include "accounts/pages/account_pages.h"
+#include "menus/stand_ins.h"
 #include "platform/dates.h"
+#include "platform/keyboard.h"
+#include "platform/workstation.h"
 #include "settings/program/program_settings.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
@@ -78,8 +84,27 @@ ControlTable mainMenuControls() {
 MainMenu::MainMenu(Program& p)
     : Screen(p, {.name = "mainmnu", .caption = "Velmora Main Menu", .keyPreview = true}, mainMenuControls()) {
     onScreenKeyPress([this](int& k) { AdvanceOnEnter(*this, k); });
+    // F1 gives no character, so the key preview never sees it: every control
+    // that can have the focus hands it on.
+    for (auto& ctl : controls())
+        if (ctl->kind() != Kind::Timer)
+            onKeyDown(ctl->name(), [this](int keyCode, int, const std::string&) {
+                if (keyCode != key::F1) return false;
+                ShowHelp();
+                return true;
+            });
     on("Timer1", Event::Timer, [this] { Timer1_Timer(); });
+    on("cmdlookup", Event::Click, [this] { cmdlookup_Click(); });
+    on("Cmdsales", Event::Click, [this] { Cmdsales_Click(); });
+    on("CMDContract", Event::Click, [this] { CMDContract_Click(); });
+    on("CMDList", Event::Click, [this] { CMDList_Click(); });
     on("CMDOTHERP", Event::Click, [this] { CMDOTHERP_Click(); });
+    on("cmdinven", Event::Click, [this] { cmdinven_Click(); });
+    on("CMDIprint", Event::Click, [this] { CMDIprint_Click(); });
+    // "&H.  Mailing Lists" has no click action.
+    on("CMDCHeckup", Event::Click, [this] { CMDCHeckup_Click(); });
+    on("CMDUtility", Event::Click, [this] { CMDUtility_Click(); });
+    on("cmdexit", Event::Click, [this] { cmdexit_Click(); });
 }
 
 // ---- Routines
@@ -96,17 +121,97 @@ void MainMenu::load() {
     settings::LoadSystemSpec(program());
 }
 
+// Every time the menu becomes the active screen: a settings file another
+// workstation changed is picked up here.
+void MainMenu::activate() {
+    ForceCapsLock(program());
+    settings::ResetSharedValues(program());
+    settings::LoadSystemSpec(program());
+}
+
 void MainMenu::Timer1_Timer() {
     c("Text3").setText(clockLine());
     program().shared().ScratchNumber = 3;
 }
 
+void MainMenu::cmdlookup_Click() {
+    settings::ResetSharedValues(program());
+    settings::LoadSystemSpec(program());
+    // The lookup shows the account card and hides the menu when it found an
+    // account; otherwise the menu stays, with its clock running.
+    accounts::AccountLookup(program());
+    if (Screen* card = program().screens().existing("AccountCard"); card && card->visible()) {
+        hide();
+        c("Timer1").setTimerEnabled(false);
+    }
+}
+
+void MainMenu::Cmdsales_Click() {
+    settings::ResetSharedValues(program());
+    settings::LoadSystemSpec(program());
+    c("Timer1").setTimerEnabled(false);
+    program().screens().get("SalesMenu").show();
+    hide();
+}
+
+void MainMenu::CMDContract_Click() {
+    settings::ResetSharedValues(program());
+    settings::LoadSystemSpec(program());
+    program().screens().get("ContractSales").show();
+    c("Timer1").setTimerEnabled(false);
+    hide();
+}
+
+void MainMenu::CMDList_Click() { openWorkArea("AccountLists"); }
+
 // The other printing screen is the wider system's; this program has a
 // stand-in for it that leads to the insurance report.
-void MainMenu::CMDOTHERP_Click() {
+void MainMenu::CMDOTHERP_Click() { openWorkArea("OtherPrinting"); }
+
+void MainMenu::cmdinven_Click() { openWorkArea("InventoryOps"); }
+void MainMenu::CMDIprint_Click() { openWorkArea("InventoryPrinting"); }
+void MainMenu::CMDCHeckup_Click() { openWorkArea("Checkup"); }
+void MainMenu::CMDUtility_Click() { openWorkArea("Utility"); }
+
+void MainMenu::openWorkArea(const std::string& screen) {
     c("Timer1").setTimerEnabled(false);
-    program().screens().get("OtherPrinting").show();
+    program().screens().get(screen).show();
     hide();
+}
+
+void MainMenu::cmdexit_Click() {
+    program().files().closeAll();
+    program().end(0);
+}
+
+void MainMenu::ShowHelp() {
+    Program& p = program();
+    bool opened = platform::openHelpFile(p.drives(), kHelpFile, helpContext(), platform::hasDisplay());
+    if (opened) helpShown(p) = std::string(kHelpFile) + " " + std::to_string(helpContext());
+}
+
+std::string& helpShown(Program& p) { return p.part<HelpShown>().what; }
+
+namespace {
+struct KeyboardPart {
+    std::unique_ptr<platform::Keyboard> keyboard;
+};
+}  // namespace
+
+platform::Keyboard& keyboard(Program& p) {
+    auto& part = p.part<KeyboardPart>();
+    if (!part.keyboard) {
+        std::string note;
+        part.keyboard = platform::openKeyboard(platform::hasDisplay(), &note);
+        // Said once, where a display was expected and its keyboard could not be used.
+        if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+    }
+    return *part.keyboard;
+}
+
+void ForceCapsLock(Program& p) {
+    platform::Keyboard& kb = keyboard(p);
+    if (!kb.capsLockOn()) kb.pressCapsLock();
 }
 
 void ReturnToMainMenu(Program& p, Screen& from) {
@@ -139,6 +244,9 @@ void SetMainMenuTooltips(Program& p) {
 
 void registerScreens(Program& p) {
     p.screens().add("mainmnu", [](Program& pr) { return std::make_unique<MainMenu>(pr); });
+    registerStandIns(p);
+    p.registerShared("CapsLock", [&p] { return keyboard(p).capsLockOn() ? std::string("on") : std::string("off"); });
+    p.registerShared("HelpShown", [&p] { return helpShown(p); });
     settings::hooks(p).prepareMainMenu = [&p] {
         // Creating the screen runs its load, which reads the settings once more.
         p.screens().get("mainmnu");

@@ -5,6 +5,7 @@
 #include "maintenance/change_date.h"
 #include "maintenance/raw_editors.h"
 #include "menus/main_menu.h"
+#include "platform/workstation.h"
 #include "settings/screens/settings_screens.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
@@ -93,6 +94,10 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
     on("Command5", Event::Click, [this] { Command5_Click(); });
     on("Command7", Event::Click, [this] { Command7_Click(); });
     on("Command12", Event::Click, [this] { Command12_Click(); });
+    on("Command11", Event::Click, [this] { Command11_Click(); });
+    on("Command10", Event::Click, [this] { Command10_Click(); });
+    on("CmdShowSpecialOps", Event::Click, [this] { CmdShowSpecialOps_Click(); });
+    on("CmdPrintPayBook", Event::Click, [this] { CmdPrintPayBook_Click(); });
     on("cmdexit", Event::Click, [this] { cmdexit_Click(); });
     on("Command3", Event::Click, [this] { maintenance::ChangeDate(program()); });
     // The password-guarded raw file editors.
@@ -101,12 +106,7 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
     on("Command15", Event::Click, [this] { maintenance::OpenCustomerEditor(program()); });
     on("Command9", Event::Click, [this] { maintenance::OpenPaymentEditor(program()); });
     on("Command6", Event::Click, [this] { maintenance::OpenCommentEditor(program()); });
-    // "&B. Set Various Rates" has no click action. The other buttons open the
-    // tools of their own subsystems and are wired with those tools:
-    //   Command11 the late-charge posting screen
-    //   Command10 the data conversion screen
-    //   CmdShowSpecialOps  the special options screen
-    //   CmdPrintPayBook    the payment-book program M:\wledger.exe, started without waiting
+    // "&B. Set Various Rates" has no click action.
 }
 
 // ---- Routines
@@ -169,6 +169,20 @@ void UtilityMenu::Command12_Click() {
     accounts::ScanForBadData(program(), {.show = [&line] { line.setVisible(true); },
                                          .setText = [&line](const std::string& t) { line.setText(t); }});
 }
+
+// The late-charge posting, data conversion and special options screens are
+// the store system's: stand-ins say so and lead back here.
+void UtilityMenu::Command11_Click() { openOutside("LateCharges"); }
+void UtilityMenu::Command10_Click() { openOutside("ConvertData"); }
+void UtilityMenu::CmdShowSpecialOps_Click() { openOutside("SpecialOptions"); }
+
+void UtilityMenu::openOutside(const std::string& screen) {
+    program().screens().get(screen).show();
+    hide();
+}
+
+// Started in a window of its own and not waited for; the menu stays.
+void UtilityMenu::CmdPrintPayBook_Click() { platform::startProgram(program().drives(), "M:\\wledger.exe"); }
 
 void UtilityMenu::cmdexit_Click() { ReturnToMainMenu(program(), *this); }
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -108,27 +109,61 @@ SingleCopyGuard::~SingleCopyGuard() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+// Starts `exe` with `args` in a session of its own, not waited for but
+// reaped when it ends, so that no zombie is left for the rest of the session.
+// Returns posix_spawn's error number (0 when started).
+int spawnDetached(std::string exe, std::vector<std::string> args) {
+    std::vector<char*> argv{exe.data()};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    int rc = posix_spawn(&pid, exe.c_str(), nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return rc;
+    std::thread([pid] {
+        int status;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }).detach();
+    return 0;
+}
+}  // namespace
+
 void startProgram(const DriveMap& drives, const std::string& programPath) {
     ProgramPath pp = DriveMap::parse(programPath);
     fs::path host = drives.resolve(pp);
     std::error_code ec;
     if (!fs::is_regular_file(host, ec)) throw fileNotFound(pp.text());
     if (::access(host.c_str(), X_OK) != 0) throw permissionDenied(pp.text());
-    std::string p = host.string();
-    char* argv[] = {p.data(), nullptr};
-    pid_t pid;
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-    int rc = posix_spawn(&pid, p.c_str(), nullptr, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
+    int rc = spawnDetached(host.string(), {});
     if (rc != 0) throw fromErrno(rc, pp.text());
-    // Not waited for, but reaped when it ends, so that no zombie is left for
-    // the rest of the session.
-    std::thread([pid] {
-        int status;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }).detach();
+}
+
+bool openHelpFile(const DriveMap& drives, const std::string& programPath, int topic, bool display) {
+    ProgramPath pp = DriveMap::parse(programPath);
+    fs::path host = drives.resolve(pp);
+    std::error_code ec;
+    if (!fs::is_regular_file(host, ec)) return false;
+    (void)topic;  // the desktop's viewers open a file at its start; the topic goes no further
+    if (!display) return true;
+    // The desktop's opener chooses the viewer; a workstation without one opens nothing.
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        fs::path opener = fs::path(dirs.substr(start, end - start)) / "xdg-open";
+        if (end > start && ::access(opener.c_str(), X_OK) == 0) {
+            spawnDetached(opener.string(), {host.string()});
+            break;
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -62,6 +62,12 @@ private:
 // failure 53.
 void startProgram(const DriveMap& drives, const std::string& programPath);
 
+// Opens a help file ("M:\WVELMORA.hlp") at a topic with the desktop's viewer
+// for it, without waiting. Returns false, doing nothing, when the file is not
+// there. Without a display, or with no viewer to hand it to, nothing is
+// started; the file's existence is still answered.
+bool openHelpFile(const DriveMap& drives, const std::string& programPath, int topic, bool display);
+
 }  // namespace platform
 
 namespace platform {

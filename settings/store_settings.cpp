@@ -30,20 +30,21 @@ SystemSpec defaultSystemSpec(const StoreIdentity& store) {
 
     s.TxtUseAccountTimer = "Y";
     s.TxtCreditBureauType = 1;
-    s.txInternalVersionNo = 104;  // current data: no upgrade is due
+    s.txInternalVersionNo = kCurrentDataVersion;
     s.SensitiveCodeTimes11 = Money();  // no sensitive code
     return s;
 }
 
 LocalSpec defaultLocalSpec() { return {"YES", "W", ""}; }
 
-void writeStoreSettings(platform::FileChannels& files, const StoreIdentity& store) {
+void writeStoreSettings(platform::FileChannels& files, const StoreIdentity& store, int16_t dataVersion) {
     for (const char* f : {kWSpecFile, kExtraDataFile, "M:\\WSpec.old", "M:\\Wextradata.old"})
         if (files.exists(f)) throw platform::Failure(58, "File already exists", f);
 
     platform::Workstation workstation{std::filesystem::path()};
     SettingsState state;
     state.spec = defaultSystemSpec(store);
+    state.spec.txInternalVersionNo = dataVersion;
     state.local = defaultLocalSpec();
     state.localPrefix = "G:";
     SettingsEnv env{files, workstation, state, {}, {}};

@@ -9,6 +9,9 @@
 
 namespace settings {
 
+// The internal data version of current data: no upgrade is due.
+inline constexpr int16_t kCurrentDataVersion = 104;
+
 struct StoreIdentity {
     std::string name, street, city, state, zip, phone;
 
@@ -24,7 +27,10 @@ LocalSpec defaultLocalSpec();
 // M:\Wextradata.old, and G:LocalSPEC.DAT unless the workstation already has
 // one. A store whose settings or backups already exist is not overwritten:
 // failure 58 (File already exists) naming the file, before anything is written.
-void writeStoreSettings(platform::FileChannels& files, const StoreIdentity& store);
+// `dataVersion` is the internal data version the settings say (an older
+// store's, for one made before a data upgrade).
+void writeStoreSettings(platform::FileChannels& files, const StoreIdentity& store,
+                        int16_t dataVersion = kCurrentDataVersion);
 
 // Writes G:LocalSPEC.DAT with the defaults unless the workstation already has
 // one; true when it was written.

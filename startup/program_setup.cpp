@@ -68,6 +68,7 @@ void setupProgram(ui::Program& p) {
     p.registerShared("EnteredValue", [s, num] { return num(s->EnteredValue); });
     p.registerShared("PriorValue2", [s, num] { return num(s->PriorValue2); });
     p.registerShared("EnteredValue2", [s, num] { return num(s->EnteredValue2); });
+    p.registerShared("OpenFiles", [&p] { return std::to_string(p.files().openCount()); });
     p.registerShared("ShortDateFormat", [&p] { return p.workstation().locale().shortDateFormat(); });
 }
 

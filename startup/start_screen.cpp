@@ -17,6 +17,8 @@ namespace startup {
 
 using namespace ui;
 
+StartMode& startMode(Program& p) { return p.part<StartMode>(); }
+
 const char* const kDatabases[12] = {"cusfile.mdb",   "detail.mdb", "comment.mdb", "stock.mdb",
                                     "trans.mdb",     "invoice.mdb", "insurance.mdb", "mail1.mdb",
                                     "mail2.mdb",     "mail3.mdb",  "mail4.mdb",   "mail5.mdb"};
@@ -140,6 +142,12 @@ void StartScreen::load() {
     CenterStartScreen();
     show();
     p.yield();
+    if (startMode(p).normal) {
+        // 5. Creates the main menu hidden; its clock runs from now on.
+        settings::LoadSystemSpec(p);
+        NormalStart();
+        return;
+    }
     // The report is an addition: it changes nothing of what the pass does, and
     // a failure is still left to the failure convention once it is written.
     log_ = openReport(p);

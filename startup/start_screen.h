@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "startup/start_mode.h"
 #include "ui/screen.h"
 
 namespace startup::report {
@@ -20,10 +21,19 @@ class StartScreen : public ui::Screen {
 public:
     explicit StartScreen(ui::Program& p);
     ~StartScreen() override;
-    // The start routine: never returns (the program ends).
+    // The start routine: the display, the screen and the first settings
+    // load, then the recovery pass (which ends the program) or, when the
+    // program was started normally, the normal start sequence.
     void load() override;
     void CenterStartScreen();
     void RebuildFile(const std::string& name);
+
+    // The normal start sequence: ends with the main menu shown, or with the
+    // program ended when another copy runs for the same store.
+    void NormalStart();
+    // One loading step: its box says which, the screens are made (not
+    // shown), then the box turns red and says "Completed".
+    void LoadModule(const std::string& box, int step, const std::vector<std::string>& screens);
 
 private:
     // This run's recovery report, from the start of the pass.
@@ -32,6 +42,10 @@ private:
     // settings files restored and the databases salvaged.
     std::vector<std::string> restored_, salvaged_;
 };
+
+// Runs the program's start with the normal start sequence in place of the
+// recovery pass: what velmora-menu does.
+void StartNormally(ui::Program& p);
 
 // A cover screen: light grey, no controls; four of them blank the display
 // around the layout area.

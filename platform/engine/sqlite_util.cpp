@@ -64,14 +64,21 @@ void exec(sqlite3* db, std::string_view sql) {
     }
 }
 
-Transaction::Transaction(sqlite3* db, const char* begin) : db_(db) { exec(db_, begin); }
+// Inside a transaction the caller began on the same handle (a column added
+// as part of a larger change), the work is a savepoint of it: it is undone
+// alone on a failure and otherwise kept or dropped with the caller's.
+Transaction::Transaction(sqlite3* db, const char* begin) : db_(db), nested_(sqlite3_get_autocommit(db) == 0) {
+    exec(db_, nested_ ? "SAVEPOINT velmora_nested" : begin);
+}
 
 Transaction::~Transaction() {
-    if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!open_) return;
+    if (nested_) sqlite3_exec(db_, "ROLLBACK TO velmora_nested; RELEASE velmora_nested", nullptr, nullptr, nullptr);
+    else sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
-    exec(db_, "COMMIT");
+    exec(db_, nested_ ? "RELEASE velmora_nested" : "COMMIT");
     open_ = false;
 }
 

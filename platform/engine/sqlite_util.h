@@ -59,6 +59,7 @@ public:
 
 private:
     sqlite3* db_;
+    bool nested_;
     bool open_ = true;
 };
 std::string quoteIdent(std::string_view name);

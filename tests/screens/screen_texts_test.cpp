@@ -36,6 +36,15 @@ std::vector<Shown> textsShownWhileRunning() {
         v.push_back({"frmopen", "TxtGoOn", "Rebuilding File - " + std::string(db) + " - Please Wait."});
         v.push_back({"frmopen", "TxtGoOn", "Rebuilding File - " + std::string(db) + " - Done."});
     }
+    // The normal start's module boxes, and the customer file's upgrade on the
+    // printing-progress screen.
+    for (const char* box : {"Text4", "Text5", "Text6", "Text7"}) {
+        v.push_back({"frmopen", box, "Loading Module - 4 of 4"});
+        v.push_back({"frmopen", box, "          Completed"});
+    }
+    v.push_back({"Printing", "Label1", "UPDATING Customer File - Please Wait"});
+    v.push_back({"Printing", "Display1", std::string(10, 'W')});
+    v.push_back({"Printing", "Display2", std::string(20, 'W')});
     // The scan: account numbers of 10 and last names of 20 characters, the
     // widest letters.
     const std::string contract(10, 'W'), lastname(20, 'W');

@@ -27,6 +27,7 @@
 #include "platform/print/recording_backend.h"
 #include "printing/printing.h"
 #include "settings/program/program_settings.h"
+#include "startup/start_screen.h"
 #include "tools/scenario/checks.h"
 #include "tools/scenario/test_screens.h"
 #include "ui/dialogs.h"
@@ -192,8 +193,7 @@ Action Player::startRecovery(const Words&) {
 Action Player::startNormal(const Words&) {
     return [this] {
         ui::Program& p = program_;
-        if (!p.screens().known("normal-start")) failWith("the normal start sequence is not built yet");
-        p.guard([&p] { p.screens().get("normal-start"); });
+        p.guard([&p] { startup::StartNormally(p); });
         return Outcome::Done;
     };
 }

@@ -46,18 +46,21 @@ const char* const kUsage =
     "Exit status: 0 done, 1 refused, failed or damaged, 2 bad usage.\n";
 
 const char* const kCreateHelp =
-    "Usage: velmora-store create [DIR] [--before-credit-bureau]\n"
+    "Usage: velmora-store create [DIR] [--before-credit-bureau] [--data-version N]\n"
     "\n"
     "Creates DIR when it is missing and the twelve databases in it, each with\n"
     "an empty Table1 and its indexes. Refuses, changing nothing, when any of the\n"
     "twelve files already exists in DIR.\n"
     "\n"
     "  --before-credit-bureau  make the customer file as it was before the data\n"
-    "                          upgrade: without the eight CBI... columns\n"
+    "                          upgrade: without the eight CBI... columns, and\n"
+    "                          data version 0 in the settings\n"
+    "  --data-version N        the data version the settings say (0 to 104;\n"
+    "                          104, the current one, unless said)\n"
     "  -h, --help              this text\n";
 
 const char* const kDemoHelp =
-    "Usage: velmora-store demo [DIR] [--accounts N] [--before-credit-bureau]\n"
+    "Usage: velmora-store demo [DIR] [--accounts N] [--before-credit-bureau] [--data-version N]\n"
     "\n"
     "Creates the twelve databases as 'create' does (and refuses as it does),\n"
     "then fills them with sample data, the same for the same options and month:\n"
@@ -78,7 +81,10 @@ const char* const kDemoHelp =
     "All other accounts are sound.\n"
     "\n"
     "  --accounts N            number of accounts, 6 to 100000\n"
-    "  --before-credit-bureau  customer file without the eight CBI... columns\n"
+    "  --before-credit-bureau  customer file without the eight CBI... columns,\n"
+    "                          and data version 0 in the settings\n"
+    "  --data-version N        the data version the settings say (0 to 104;\n"
+    "                          104, the current one, unless said)\n"
     "  -h, --help              this text\n";
 
 const char* const kCheckHelp =
@@ -153,6 +159,7 @@ struct Parsed {
     std::optional<fs::path> dir;
     bool replace = false;
     bool beforeCreditBureau = false;
+    std::optional<int> dataVersion;
     int accounts = kDemoDefaultAccounts;
     bool help = false;
 };
@@ -181,6 +188,15 @@ Parsed parse(const std::string& command, const std::vector<std::string>& args) {
                 continue;
             }
             if (a == "--replace" && command == "import") { p.replace = true; continue; }
+            if (a == "--data-version" && (command == "create" || command == "demo")) {
+                auto n = i + 1 < args.size() ? readCount(args[i + 1]) : std::nullopt;
+                if (!n || *n < 0 || *n > settings::kCurrentDataVersion)
+                    throw UsageError{"--data-version takes a whole number from 0 to " +
+                                     std::to_string(settings::kCurrentDataVersion)};
+                p.dataVersion = *n;
+                ++i;
+                continue;
+            }
             if (command == "demo" && (a == "--accounts" || a.rfind("--accounts=", 0) == 0)) {
                 std::string v;
                 if (a == "--accounts") {
@@ -215,13 +231,14 @@ platform::Date hostToday() {
 }
 
 // The settings files of a new store, written by the program's own writer.
-void writeSettings(Store& store, const settings::StoreIdentity& who) {
+void writeSettings(Store& store, const settings::StoreIdentity& who, const Parsed& p) {
     auto g = store.drives().root('G');
     std::error_code ec;
     if (g) fs::create_directories(*g, ec);
     platform::FileChannels files(store.drives());
     try {
-        settings::writeStoreSettings(files, who);
+        int version = p.dataVersion ? *p.dataVersion : p.beforeCreditBureau ? 0 : settings::kCurrentDataVersion;
+        settings::writeStoreSettings(files, who, static_cast<int16_t>(version));
     } catch (...) {
         removeStoreFiles(store);
         throw;
@@ -231,7 +248,7 @@ void writeSettings(Store& store, const settings::StoreIdentity& who) {
 int runCreate(const Parsed& p, std::ostream& out) {
     Store store(p.dir ? *p.dir : defaultDataDirectory());
     createStore(store, !p.beforeCreditBureau);
-    writeSettings(store, settings::StoreIdentity{});
+    writeSettings(store, settings::StoreIdentity{}, p);
     out << "Created the twelve databases in " << store.dir().string()
         << (p.beforeCreditBureau ? " (customer file without the credit-bureau columns)" : "") << ".\n";
     return 0;
@@ -251,7 +268,7 @@ int runDemo(const Parsed& p, std::ostream& out) {
         removeStoreFiles(store);
         throw;
     }
-    writeSettings(store, settings::StoreIdentity::demo());
+    writeSettings(store, settings::StoreIdentity::demo(), p);
     out << "Created the twelve databases in " << store.dir().string() << " with " << p.accounts
         << " sample accounts.\n";
     return 0;
