@@ -24,8 +24,9 @@ ControlTable standInControls(const StandInDef& d) {
         {.name = "Label1", .kind = Kind::Label, .left = 120, .top = 240, .width = 9360, .height = 495,
          .text = d.title, .look = title, .tab = 1},
         {.name = "Label2", .kind = Kind::Label, .left = 1080, .top = 2640, .width = 7440, .height = 975,
-         .text = "This is the store system's " + d.title +
-                 " screen. It is not part of the maintenance program; use the store system for it.",
+         .text = "Stands in for the store system's " + d.title +
+                 " screen, which is not part of this maintenance program." +
+                 (d.name == "AccountLists" ? " Its mailing lists are here." : ""),
          .look = note, .tab = 2},
     };
     if (d.name == "AccountLists")
