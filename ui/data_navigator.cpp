@@ -16,12 +16,12 @@ namespace {
 
 constexpr int kArrowWidth = 345;
 
-// Clears the navigator's message flag whenever the screen is hidden.
+// Tells the navigator whenever the screen is hidden.
 class HideWatch : public QObject {
 public:
     HideWatch(QWidget* window, DataNavigator& nav) : nav_(nav) { window->installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Hide) nav_.clearMessageShown();
+        if (e->type() == QEvent::Hide) nav_.screenHidden();
         return false;
     }
 
@@ -95,13 +95,28 @@ bool DataNavigator::open() {
             if (!rs_->definition().column(b.column)) throw platform::itemNotFound();
         rs_->moveFirst();
     } catch (const platform::Failure& f) {
-        rs_.reset();
-        db_.reset();
+        close();
         failed("The file cannot be edited now.", f);
         return false;
     }
     show();
     return true;
+}
+
+void DataNavigator::close() {
+    try {
+        if (rs_) rs_->close();
+        if (db_) db_->close();
+    } catch (const platform::Failure&) {
+        // Closing what the program's end has closed already.
+    }
+    rs_.reset();
+    db_.reset();
+}
+
+void DataNavigator::screenHidden() {
+    messageShown_ = false;
+    if (!changed()) close();
 }
 
 bool DataNavigator::onRow() const {
