@@ -13,16 +13,6 @@ namespace maintenance {
 
 using ui::Program;
 
-namespace {
-
-std::string failureText(const platform::Failure& f) {
-    std::string t = "Error " + std::to_string(f.number()) + ": " + f.description();
-    if (!f.file().empty() && f.description().find(f.file()) == std::string::npos) t += " (" + f.file() + ")";
-    return t;
-}
-
-}  // namespace
-
 SlotState& slotState(Program& p) { return p.part<SlotState>(); }
 
 void WriteSlot(Program& p) {
@@ -80,7 +70,7 @@ void ChangeDate(Program& p) {
     try {
         WriteSlot(p);
     } catch (const platform::Failure& f) {
-        p.dialogs().message(failureText(f) + "\r\n\r\nThe slot file was not written. The workstation's date was "
+        p.dialogs().message(std::string(f.what()) + "\r\n\r\nThe slot file was not written. The workstation's date was "
                             "not changed.",
                             "Change Date");
         return;
@@ -91,7 +81,7 @@ void ChangeDate(Program& p) {
         if (!d) throw platform::Failure(5, "Invalid procedure call or argument");
         p.workstation().setDate(d->year, d->month, d->day);
     } catch (const platform::Failure& f) {
-        p.dialogs().message(failureText(f) + "\r\n\r\nThe workstation's date could not be set to " + st.programDate +
+        p.dialogs().message(std::string(f.what()) + "\r\n\r\nThe workstation's date could not be set to " + st.programDate +
                                 ".",
                             "Change Date");
     }

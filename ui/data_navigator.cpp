@@ -164,13 +164,9 @@ std::string DataNavigator::shownText(const std::string& box) const {
 }
 
 void DataNavigator::failed(const std::string& what, const std::exception& e, const std::string& box) {
-    std::string text;
-    if (auto* f = dynamic_cast<const platform::Failure*>(&e)) {
-        text = "Error " + std::to_string(f->number()) + ": " + f->description();
-        if (!f->file().empty() && f->description().find(f->file()) == std::string::npos) text += " (" + f->file() + ")";
-    } else {
-        text = std::string("Error 5: ") + e.what();
-    }
+    // A failure's text is its number, description and file.
+    const std::string text =
+        dynamic_cast<const platform::Failure*>(&e) ? e.what() : std::string("Error 5: ") + e.what();
     messageShown_ = true;
     screen_.program().dialogs().message(text + "\r\n\r\n" + what, "Velmora");
     if (!box.empty() && screen_.visible()) screen_.c(box).setFocus();
