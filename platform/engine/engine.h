@@ -117,6 +117,10 @@ public:
     // question. Nothing when a transaction is already open.
     virtual void beginRead() {}
     virtual void endRead() {}
+    // A batch that stores many rows per transaction keeps more of the file
+    // in memory while it runs (16 MB rather than 4 MB), so that an open
+    // group is not written out to the file before its commit.
+    virtual void setBatchCache(bool /*on*/) {}
     virtual const std::string& path() const = 0;  // the program path
     virtual void close() = 0;
 };

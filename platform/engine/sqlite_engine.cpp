@@ -135,6 +135,15 @@ public:
         run("COMMIT");
     }
 
+    void setBatchCache(bool on) override {
+        conn_->require();
+        try {
+            sq::exec(conn_->db, on ? "PRAGMA cache_size=-16384" : "PRAGMA cache_size=-4096");
+        } catch (const sq::SqlError& e) {
+            throw mapSqlError(e, conn_->shown);
+        }
+    }
+
     const std::string& path() const override { return conn_->shown; }
     void close() override { conn_->close(); }
 

@@ -22,12 +22,17 @@ void Transaction::commit() {
     open_ = false;
 }
 
-GroupedWrites::GroupedWrites(Database& db, Clock::duration interval) : db_(db), interval_(interval) {}
+GroupedWrites::GroupedWrites(Database& db, Clock::duration interval) : db_(db), interval_(interval) {
+    db_.setBatchCache(true);
+}
 
 GroupedWrites::~GroupedWrites() {
-    if (!open_) return;
     try {
         commit();
+    } catch (...) {
+    }
+    try {
+        db_.setBatchCache(false);
     } catch (...) {
     }
 }
