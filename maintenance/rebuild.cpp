@@ -1,5 +1,6 @@
 #include "maintenance/rebuild.h"
 
+#include "maintenance/change_date.h"
 #include "maintenance/raw_editors.h"
 #include "maintenance/rules/compaction.h"
 #include "platform/engine/engine.h"
@@ -160,6 +161,7 @@ void Rebuild::cmdexit_Click() {
 void registerScreens(Program& p) {
     p.screens().add("Rebuild", [](Program& pr) { return std::make_unique<Rebuild>(pr); });
     registerRawEditors(p);
+    registerChangeDate(p);
 }
 
 }  // namespace maintenance

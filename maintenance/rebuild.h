@@ -29,7 +29,7 @@ private:
     void SetStatus(const std::string& text);
 };
 
-// Registers Rebuild and the raw file editors.
+// Registers Rebuild and the raw file editors, and Change Date's shared values.
 void registerScreens(ui::Program& p);
 
 }  // namespace maintenance

@@ -2,6 +2,7 @@
 
 #include "accounts/quickupdate/quick_update.h"
 #include "accounts/scan/bad_data_scan.h"
+#include "maintenance/change_date.h"
 #include "maintenance/raw_editors.h"
 #include "menus/main_menu.h"
 #include "platform/workstation.h"
@@ -98,15 +99,14 @@ UtilityMenu::UtilityMenu(Program& p) : Screen(p, {.name = "Utility", .caption = 
     on("CmdShowSpecialOps", Event::Click, [this] { CmdShowSpecialOps_Click(); });
     on("CmdPrintPayBook", Event::Click, [this] { CmdPrintPayBook_Click(); });
     on("cmdexit", Event::Click, [this] { cmdexit_Click(); });
+    on("Command3", Event::Click, [this] { maintenance::ChangeDate(program()); });
     // The password-guarded raw file editors.
     on("Command8", Event::Click, [this] { maintenance::OpenInsuranceEditor(program()); });
     on("Command14", Event::Click, [this] { maintenance::OpenInvTransEditor(program()); });
     on("Command15", Event::Click, [this] { maintenance::OpenCustomerEditor(program()); });
     on("Command9", Event::Click, [this] { maintenance::OpenPaymentEditor(program()); });
     on("Command6", Event::Click, [this] { maintenance::OpenCommentEditor(program()); });
-    // "&B. Set Various Rates" has no click action. The other buttons open the
-    // tools of their own subsystems and are wired with those tools:
-    //   Command3  Change Date
+    // "&B. Set Various Rates" has no click action.
 }
 
 // ---- Routines

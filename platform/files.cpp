@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -419,6 +420,25 @@ void FileChannels::copy(std::string_view from, std::string_view to) {
     std::optional<ExclusiveUse> source;
     if (!fs::equivalent(src, dst, ec)) source.emplace(src, a.text());
     atomicCopyFile(src, dst, a.text(), b.text());
+}
+
+void setLastWritten(const std::filesystem::path& p, const Date& when, const std::string& shown) {
+    std::tm tm{};
+    tm.tm_year = when.year - 1900;
+    tm.tm_mon = when.month - 1;
+    tm.tm_mday = when.day;
+    tm.tm_hour = when.hour;
+    tm.tm_min = when.minute;
+    tm.tm_sec = when.second;
+    tm.tm_isdst = -1;  // as the local rules have it on that day
+    const std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1)) throw Failure(5, "Invalid procedure call or argument", shown);
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = t;
+    times[1].tv_nsec = 0;
+    if (::utimensat(AT_FDCWD, p.c_str(), times, 0) != 0) throw fromErrno(errno, shown);
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dates.h"
 #include "platform/drives.h"
 
 namespace platform {
@@ -38,6 +39,9 @@ void atomicCopyFile(const std::filesystem::path& from, const std::filesystem::pa
 void atomicCopyFromDescriptor(int from, const std::filesystem::path& to, unsigned mode, const std::string& shownFrom,
                               const std::string& shownTo);
 void syncDirectory(const std::filesystem::path& dir);
+// Gives the file at `p` the last-written time `when`, read as local time
+// (the file's content and its last-read time stay). Failures name `shown`.
+void setLastWritten(const std::filesystem::path& p, const Date& when, const std::string& shown);
 
 // The lock file beside a file that the database engine has open
 // (".<name>.lock"): every open handle holds its first byte shared. Copying

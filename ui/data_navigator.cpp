@@ -16,12 +16,12 @@ namespace {
 
 constexpr int kArrowWidth = 345;
 
-// Clears the navigator's message flag whenever the screen is hidden.
+// Tells the navigator whenever the screen is hidden.
 class HideWatch : public QObject {
 public:
     HideWatch(QWidget* window, DataNavigator& nav) : nav_(nav) { window->installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Hide) nav_.clearMessageShown();
+        if (e->type() == QEvent::Hide) nav_.screenHidden();
         return false;
     }
 
@@ -95,13 +95,28 @@ bool DataNavigator::open() {
             if (!rs_->definition().column(b.column)) throw platform::itemNotFound();
         rs_->moveFirst();
     } catch (const platform::Failure& f) {
-        rs_.reset();
-        db_.reset();
+        close();
         failed("The file cannot be edited now.", f);
         return false;
     }
     show();
     return true;
+}
+
+void DataNavigator::close() {
+    try {
+        if (rs_) rs_->close();
+        if (db_) db_->close();
+    } catch (const platform::Failure&) {
+        // Closing what the program's end has closed already.
+    }
+    rs_.reset();
+    db_.reset();
+}
+
+void DataNavigator::screenHidden() {
+    messageShown_ = false;
+    if (!changed()) close();
 }
 
 bool DataNavigator::onRow() const {
@@ -149,13 +164,9 @@ std::string DataNavigator::shownText(const std::string& box) const {
 }
 
 void DataNavigator::failed(const std::string& what, const std::exception& e, const std::string& box) {
-    std::string text;
-    if (auto* f = dynamic_cast<const platform::Failure*>(&e)) {
-        text = "Error " + std::to_string(f->number()) + ": " + f->description();
-        if (!f->file().empty() && f->description().find(f->file()) == std::string::npos) text += " (" + f->file() + ")";
-    } else {
-        text = std::string("Error 5: ") + e.what();
-    }
+    // A failure's text is its number, description and file.
+    const std::string text =
+        dynamic_cast<const platform::Failure*>(&e) ? e.what() : std::string("Error 5: ") + e.what();
     messageShown_ = true;
     screen_.program().dialogs().message(text + "\r\n\r\n" + what, "Velmora");
     if (!box.empty() && screen_.visible()) screen_.c(box).setFocus();

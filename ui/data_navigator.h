@@ -100,10 +100,15 @@ public:
     // was last hidden: a screen whose activation repositions the navigator
     // passes over the activation that closing the message brings about.
     bool messageShown() const { return messageShown_; }
-    void clearMessageShown() { messageShown_ = false; }
+    // When the screen is hidden: the message flag is cleared, and the database
+    // is closed unless a change typed into the boxes is still pending, so that
+    // a hidden editor does not keep the file from a repair or a compaction.
+    // The next operation opens it again.
+    void screenHidden();
 
 private:
     void show();
+    void close();
     void failed(const std::string& what, const std::exception& e, const std::string& box = {});
     bool guardedMove(const std::function<void()>& move, const std::string& what);
 

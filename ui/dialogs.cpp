@@ -10,6 +10,14 @@
 
 namespace ui {
 
+namespace {
+// A line break of the program's texts (CR LF, or a carriage return alone) as
+// the toolkit's label breaks a line.
+QString shownText(const std::string& t) {
+    return QString::fromStdString(t).replace("\r\n", "\n").replace('\r', '\n');
+}
+}  // namespace
+
 void Dialogs::message(const std::string& text, const std::string& title) {
     program_.beforeAsking();
     messages_.push_back({title, text});
@@ -22,7 +30,7 @@ void Dialogs::message(const std::string& text, const std::string& title) {
         std::fflush(stderr);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), shownText(text),
                     QMessageBox::Ok);
     box.exec();
     program_.checkEnded();
@@ -40,7 +48,7 @@ std::optional<std::string> Dialogs::input(const std::string& prompt, const std::
     if (program_.headless() || !qApp) return std::nullopt;
     QInputDialog dlg;
     dlg.setWindowTitle(QString::fromStdString(title));
-    dlg.setLabelText(QString::fromStdString(prompt));
+    dlg.setLabelText(shownText(prompt));
     dlg.setTextValue(QString::fromStdString(defaultText));
     if (leftTwips >= 0 && topTwips >= 0) dlg.move(leftTwips / 15, topTwips / 15);
     bool ok = dlg.exec() == QDialog::Accepted;

@@ -34,6 +34,9 @@ std::string upperCase(std::string_view s) {
 }
 
 std::string firstCharacters(std::string_view s, int n) {
+    // Plain ASCII, the common case, is one character a byte.
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(s.substr(0, static_cast<size_t>(std::max(n, 0))));
     std::u32string chars = utf8Characters(s);
     return utf8Text(std::u32string_view(chars).substr(0, static_cast<size_t>(std::max(n, 0))));
 }

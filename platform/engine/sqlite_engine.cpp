@@ -43,6 +43,7 @@ public:
 
     void execute(std::string_view statement) override {
         conn_->require();
+        ++conn_->changes;
         AddColumn add = parseAlterTable(statement);
         try {
             std::string real = realTableName(add.table);
@@ -60,6 +61,7 @@ public:
 
     void createTable(const TableDef& def) override {
         conn_->require();
+        ++conn_->changes;
         try {
             // Index names are kept once per file: say so rather than fail in the middle.
             requireFreeIndexNames(def.indexes);
@@ -76,6 +78,7 @@ public:
     long long createIndexes(std::string_view table, const std::vector<IndexDef>& indexes,
                             std::vector<std::string>& notes) override {
         conn_->require();
+        ++conn_->changes;
         try {
             std::string real = realTableName(table);
             if (real.empty()) throw tableNotFound(table);
@@ -159,6 +162,7 @@ private:
 
     void run(const char* sql) {
         conn_->require();
+        ++conn_->changes;
         try {
             sq::exec(conn_->db, sql);
         } catch (const sq::SqlError& e) {

@@ -68,6 +68,11 @@ struct Connection {
     void close();
     ~Connection() { close(); }
 
+    // Writes through this handle (rows, statements, transactions begun and
+    // ended): a record set that read its row after the last of them, in an
+    // open transaction, has the row as the file holds it.
+    long long changes = 0;
+
     // Whether this handle has a transaction open (BEGIN without its end).
     bool inTransaction() const { return db && !sqlite3_get_autocommit(db); }
     // A row changed inside an open transaction keeps its row lock until the

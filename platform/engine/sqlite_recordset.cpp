@@ -20,6 +20,9 @@ public:
         : conn_(std::move(conn)), def_(std::move(def)), ordinal_(ordinal) {
         rowLocks_ = std::make_shared<LockFile>(conn_->host, conn_->shown);
         for (size_t i = 0; i < def_.columns.size(); ++i) byName_.emplace(folded(def_.columns[i].name), i);
+        indexed_.assign(def_.columns.size(), false);
+        for (const auto& ix : def_.indexes)
+            for (const auto& col : ix.columns) indexed_[columnIndex(col)] = true;
         setIndex("");
     }
     ~SqliteRecordset() override { releaseLock(); }
@@ -118,8 +121,12 @@ public:
         require();
         lockCurrentRow();
         lockedRow_ = rowid_;
-        // Start from the row as it is now, not as it was when we moved to it.
-        if (!fetch(rowid_)) {
+        // Start from the row as it is now, not as it was when we moved to it
+        // (unless it was read in this handle's open transaction, and nothing
+        // was written through the handle since: no one else can have
+        // written it then).
+        bool current = loadedAt_ >= 0 && conn_->inTransaction() && loadedAt_ == conn_->changes;
+        if (!current && !fetch(rowid_)) {
             releaseLock();
             state_ = State::Deleted;
             throw recordDeleted();
@@ -137,9 +144,10 @@ public:
                 // Only the columns whose value changed are written: an index
                 // on an unchanged column is not touched.
                 if (std::find(dirty_.begin(), dirty_.end(), true) != dirty_.end()) {
-                    sq::Stmt& s = updateStmt();
+                    std::vector<bool> written;
+                    sq::Stmt& s = updateStmt(written);
                     for (size_t i = 0; i < buffer_.size(); ++i)
-                        if (dirty_[i]) bindCell(s, static_cast<int>(i + 1), buffer_[i]);
+                        if (written[i]) bindCell(s, static_cast<int>(i + 1), buffer_[i]);
                     s.bindInt(static_cast<int>(buffer_.size() + 1), rowid_);
                     s.step();
                     sqlite3_reset(s.get());
@@ -149,14 +157,15 @@ public:
                         throw recordDeleted();
                     }
                     holdLockInTransaction();
+                    ++conn_->changes;
+                    // The row is now what was written (its key may have moved
+                    // it in the current order).
+                    for (size_t i = 0; i < buffer_.size(); ++i)
+                        if (dirty_[i]) row_[i] = std::move(buffer_[i]);
+                    setPosition();
+                    loadedAt_ = conn_->inTransaction() ? conn_->changes : -1;
                 }
-                // The row is read back as the file now holds it (its key may
-                // have moved it in the current order); unchanged, it is as
-                // the edit read it.
-                bool written = std::find(dirty_.begin(), dirty_.end(), true) != dirty_.end();
-                long long r = rowid_;
                 discardEdit();
-                if (written) fetch(r);
             } else {
                 insert(buffer_);
                 discardEdit();
@@ -206,6 +215,7 @@ public:
             throw mapSqlError(e, conn_->shown);
         }
         holdLockInTransaction();
+        ++conn_->changes;
         releaseLock();
         state_ = State::Deleted;  // the position stays, so a move goes on from here
     }
@@ -232,7 +242,7 @@ public:
         Cell c = toStorage(def_.columns[i], v, *conn_->locale);
         // An edited row's column set back to the value it holds is not
         // written; a new row writes every column.
-        dirty_[i] = mode_ == EditMode::Add || !(c == row_[i]);
+        dirty_[i] = mode_ == EditMode::Add || !sameStored(c, row_[i]);
         buffer_[i] = std::move(c);
     }
 
@@ -254,6 +264,14 @@ private:
     void require() const {
         if (closed_) throw objectInvalid();
         conn_->require();
+    }
+
+    // Whether a value to write is the one stored: a whole number held as a
+    // real in a column that keeps it as an integer is the same value.
+    static bool sameStored(const Cell& a, const Cell& b) {
+        if (a.type == SQLITE_FLOAT && b.type == SQLITE_INTEGER) return a.d == static_cast<double>(b.i);
+        if (a.type == SQLITE_INTEGER && b.type == SQLITE_FLOAT) return b.d == static_cast<double>(a.i);
+        return a == b;
     }
 
     // Column names compare as the file's names do: letters A to Z without
@@ -316,19 +334,30 @@ private:
         for (size_t i = 0; i < cells.size(); ++i) bindCellBorrowed(s, static_cast<int>(i + 1), cells[i]);
         s.step();
         lastAdded_ = sqlite3_last_insert_rowid(conn_->db);
+        ++conn_->changes;
         if (emptyBoth_) { emptyBoth_ = false; state_ = State::Bof; havePos_ = false; }
     }
 
-    // The UPDATE for the current set of changed columns, kept prepared under
-    // that set: a batch that changes the same columns row after row builds
-    // and prepares its text once.
-    sq::Stmt& updateStmt() {
-        auto it = updates_.find(dirty_);
+    // The UPDATE of the changed columns, kept prepared: an indexed column is
+    // written only when it changed (its index is then maintained), and once
+    // any other column changed all the others are written with it, as the
+    // row is stored whole anyway. So the statements differ only by the
+    // indexed columns changed, and a batch whose rows change different
+    // plain columns (empty texts filled in, say) prepares a few, not one a
+    // row. `written` gets the columns the statement binds.
+    sq::Stmt& updateStmt(std::vector<bool>& written) {
+        written = dirty_;
+        bool plain = false;
+        for (size_t i = 0; i < written.size(); ++i) plain = plain || (written[i] && !indexed_[i]);
+        if (plain)
+            for (size_t i = 0; i < written.size(); ++i)
+                if (!indexed_[i] && def_.columns[i].type != ColumnType::Counter) written[i] = true;
+        auto it = updates_.find(written);
         if (it == updates_.end()) {
             std::string sql = "UPDATE " + sq::quoteIdent(def_.name) + " SET ";
             bool any = false;
             for (size_t i = 0; i < buffer_.size(); ++i)
-                if (dirty_[i]) {
+                if (written[i]) {
                     if (any) sql += ", ";
                     sql += sq::quoteIdent(def_.columns[i].name) + "=?" + std::to_string(i + 1);
                     any = true;
@@ -337,7 +366,7 @@ private:
             // Many different sets (an editor changing a column at a time)
             // would keep many statements: a few dozen are plenty.
             if (updates_.size() >= 32) updates_.clear();
-            it = updates_.emplace(dirty_, sq::Stmt(conn_->db, sql)).first;
+            it = updates_.emplace(written, sq::Stmt(conn_->db, sql)).first;
         }
         it->second.reset();
         return it->second;
@@ -395,6 +424,11 @@ private:
         rowid_ = s.colInt(0);
         row_.resize(def_.columns.size());
         for (size_t i = 0; i < def_.columns.size(); ++i) row_[i] = cellFrom(s.get(), static_cast<int>(i + 1));
+        loadedAt_ = conn_->inTransaction() ? conn_->changes : -1;
+        setPosition();
+    }
+    // The position is the current row's key in the current order.
+    void setPosition() {
         pos_.clear();
         for (size_t k : keyCols_) pos_.push_back(row_[k]);
         Cell r;
@@ -508,6 +542,7 @@ private:
     long long ordinal_;
     std::shared_ptr<LockFile> rowLocks_;
     std::unordered_map<std::string, size_t> byName_;
+    std::vector<bool> indexed_;  // the columns some index holds
     std::map<std::vector<bool>, sq::Stmt> updates_;
     std::string indexName_;
     std::vector<size_t> keyCols_;
@@ -531,6 +566,7 @@ private:
     std::vector<Cell> buffer_;
     std::vector<bool> dirty_;
     long long lockedRow_ = -1;
+    long long loadedAt_ = -1;  // the handle's count of writes when the row was read in a transaction
     long long lastAdded_ = 0;
 };
 

@@ -107,11 +107,14 @@ TEST_F(Transactions, ARowChangedInATransactionStaysLockedUntilItsEnd) {
 TEST_F(Transactions, AnUpdateWritesOnlyTheChangedColumns) {
     auto db = createWith("M:\\cusfile.mdb", accountsTable());
     auto rs = db->openTable("table1");
-    add(*rs, {{"contract", Value("A1")}, {"lastname", Value("SMITH")}, {"amount", Value(Money::fromTenThousandths(12500))}});
+    // A date and a single that the file keeps as whole numbers.
+    add(*rs, {{"contract", Value("A1")}, {"lastname", Value("SMITH")}, {"amount", Value(Money::fromTenThousandths(12500))},
+              {"due", Value("03/04/2005")}, {"s", Value(2.0)}});
     {
         RawDb raw(dir / "cusfile.mdb");
         raw.exec("CREATE TABLE written (col TEXT)");
-        for (const char* col : {"contract", "lastname", "firstname", "amount"})
+        // "note" is written whenever any column outside the indexes is.
+        for (const char* col : {"contract", "lastname", "firstname", "amount", "note"})
             raw.exec(std::string("CREATE TRIGGER w_") + col + " AFTER UPDATE OF " + col +
                      " ON Table1 BEGIN INSERT INTO written VALUES ('" + col + "'); END");
     }
@@ -169,6 +172,34 @@ TEST_F(Transactions, GroupedWritesCommitByIntervalOnRequestAndAtTheEnd) {
         EXPECT_EQ(3022, f.number());
     }
     EXPECT_EQ(4, otherRows());
+}
+
+// A row read in an open transaction and changed since through another
+// record set of the same handle is read again by the edit, not stored back
+// as it was read.
+TEST_F(Transactions, AnEditSeesWhatAnotherRecordSetOfTheHandleWrote) {
+    auto db = createWith("M:\\cusfile.mdb", accountsTable());
+    auto a = db->openTable("table1");
+    add(*a, {{"contract", Value("A1")}, {"lastname", Value("OLD")}});
+    auto b = db->openTable("table1");
+    db->beginTrans();
+    a->moveFirst();
+    b->moveFirst();
+    b->edit();
+    b->setField("lastname", "NEW");
+    b->update();
+    // The row stays b's until the commit.
+    EXPECT_FAILURE(3260, a->edit());
+    db->commitTrans();
+    db->beginTrans();
+    a->edit();
+    EXPECT_EQ(Value("NEW"), a->field("lastname"));
+    a->setField("firstname", "ANN");
+    a->update();
+    db->commitTrans();
+    b->moveFirst();
+    EXPECT_EQ(Value("NEW"), b->field("lastname"));
+    EXPECT_EQ(Value("ANN"), b->field("firstname"));
 }
 
 }  // namespace vtest

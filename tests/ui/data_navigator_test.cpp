@@ -231,6 +231,24 @@ TEST_F(DataNavigatorTest, DeleteMovesOnAndTheLastLeavesThePlacePastTheEnd) {
     EXPECT_EQ(0u, messages());
 }
 
+// A hidden screen does not keep its file from a repair, unless a change typed
+// into it is still pending; the next move opens the file again.
+TEST_F(DataNavigatorTest, HiddenScreenLetsGoOfItsFile) {
+    screen_->show();
+    screen_->hide();
+    EXPECT_FALSE(nav_->isOpen());
+    EXPECT_NO_THROW(p().engine().repair(kFile));
+    EXPECT_TRUE(nav_->setIndex("ACCOUNT"));
+    EXPECT_EQ("100", box("TxtAccount"));
+
+    screen_->show();
+    type("TxtLastName", "PENDING");
+    screen_->hide();
+    EXPECT_TRUE(nav_->isOpen());
+    EXPECT_TRUE(nav_->moveNext());
+    EXPECT_EQ("PENDING", stored("100", "LastName"));
+}
+
 // A file that cannot be opened stops nothing: the navigator says why and
 // shows no row.
 TEST_F(DataNavigatorTest, MissingFileIsReportedAndLeavesTheNavigatorClosed) {

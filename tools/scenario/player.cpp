@@ -11,7 +11,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -535,7 +538,19 @@ Action Player::expectFile(const Words& w) {
             return Outcome::Done;
         };
     }
-    failWith("expect file ... exists|missing|line N");
+    if (mode == "modified") {
+        // The file's last-written date, local time, MM/DD/YYYY.
+        return [this, path, op = w.word(4), want = w.text(5)] {
+            struct stat st {};
+            if (::stat(program_.drives().resolve(path).c_str(), &st) != 0) failWith("file " + path + " does not exist");
+            std::tm tm{};
+            localtime_r(&st.st_mtime, &tm);
+            platform::Date d{.year = tm.tm_year + 1900, .month = tm.tm_mon + 1, .day = tm.tm_mday};
+            compare(platform::Locale("MM/dd/yyyy").shortDate(d), op, want);
+            return Outcome::Done;
+        };
+    }
+    failWith("expect file ... exists|missing|line N|modified");
 }
 
 Action Player::expectSql(const Words& w) {
