@@ -117,6 +117,13 @@ public:
     virtual void beginTrans() = 0;
     virtual void commitTrans() = 0;
     virtual void rollback() = 0;
+    // A read of many rows in a row (a check, a copy): their moves share one
+    // read of the file instead of taking and dropping it for each. Other
+    // users' commits wait while it is held, so a caller ends it often (every
+    // tenth of a second or so) and never holds it across a yield or a
+    // question. Nothing when a transaction is already open.
+    virtual void beginRead() {}
+    virtual void endRead() {}
     virtual const std::string& path() const = 0;  // the program path
     virtual void close() = 0;
 };

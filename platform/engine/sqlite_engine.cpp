@@ -123,6 +123,18 @@ public:
     void commitTrans() override { endTrans("COMMIT"); }
     void rollback() override { endTrans("ROLLBACK"); }
 
+    void beginRead() override {
+        conn_->require();
+        if (conn_->inTransaction()) return;
+        run("BEGIN");
+        reading_ = true;
+    }
+    void endRead() override {
+        if (!reading_) return;
+        reading_ = false;
+        run("COMMIT");
+    }
+
     const std::string& path() const override { return conn_->shown; }
     void close() override { conn_->close(); }
 
@@ -173,6 +185,7 @@ private:
     }
 
     std::shared_ptr<Connection> conn_;
+    bool reading_ = false;
 };
 
 class SqliteEngine final : public Engine {

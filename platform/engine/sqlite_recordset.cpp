@@ -40,7 +40,16 @@ public:
                 if (equalsNoCase(ix.name, name)) found = &ix;
             if (!found) throw notAnIndex(name);
             indexName_ = found->name;
+            // A key that holds all the columns of a unique index is unique
+            // too (NAME holds the account number, say).
             uniqueIndex_ = found->unique;
+            for (const auto& other : def_.indexes)
+                if (other.unique && !other.columns.empty() &&
+                    std::all_of(other.columns.begin(), other.columns.end(), [&](const std::string& c) {
+                        return std::any_of(found->columns.begin(), found->columns.end(),
+                                           [&](const std::string& k) { return equalsNoCase(k, c); });
+                    }))
+                    uniqueIndex_ = true;
             keyCols_.clear();
             for (const auto& col : found->columns) keyCols_.push_back(columnIndex(col));
         }

@@ -428,6 +428,19 @@ TEST_F(EngineTest, NavigationInEachOrder) {
     }
 }
 
+// An index whose key holds a unique index's columns orders rows as any
+// other: equal last names by account number, a Null name first, both ways.
+TEST_F(EngineTest, NavigationInAnIndexHoldingAUniqueKey) {
+    addSample();
+    std::vector<std::string> notes;
+    db->createIndexes("Table1", {{"NAMEC", {"lastname", "contract"}, false}}, notes);
+    auto named = db->openTable("table1");
+    named->setIndex("NAMEC");
+    const Strings order = {"ZZ900", "AA001", "AB125", "AB123", "CD001", "EF777", "YY100"};
+    EXPECT_EQ(order, walk(*named));
+    EXPECT_EQ(Strings(order.rbegin(), order.rend()), walkBack(*named));
+}
+
 TEST_F(EngineTest, EmptyTableAndRecordCount) {
     EXPECT_TRUE(rs->bof());
     EXPECT_TRUE(rs->eof());

@@ -138,7 +138,10 @@ private:
 };
 
 struct Account {
-    std::string contract, last, first, spouseFirst;
+    std::string contract;
+    const char* last = "";
+    const char* first = "";
+    const char* spouseFirst = "";
     Town town{};
     Date purchase, firstDue;
     int tmon1 = 0, paid = 0;
@@ -152,6 +155,25 @@ struct Account {
         for (int k = 0; k < payments; ++k) b -= paymentAmount(k);
         return b;
     }
+};
+
+// What the databases filled after the customer file need of an account,
+// kept small: the sample data is written as it is made, and only this stays
+// in memory for each account.
+struct Kept {
+    int index = 0;
+    const char* last = "";
+    const char* first = "";
+    const char* spouseFirst = "";
+    int32_t purchaseSerial = 0;
+    int32_t orig = 0, tax = 0, financed = 0;  // cents
+
+    explicit Kept(int i, const Account& a)
+        : index(i), last(a.last), first(a.first), spouseFirst(a.spouseFirst),
+          purchaseSerial(static_cast<int32_t>(platform::toSerial(a.purchase))), orig(static_cast<int32_t>(a.orig)),
+          tax(static_cast<int32_t>(a.tax)), financed(static_cast<int32_t>(a.financed)) {}
+    std::string contract() const;
+    Date purchase() const { return platform::fromSerial(purchaseSerial); }
 };
 
 Account makeAccount(Rng& r, int i, const Date& today) {
@@ -171,7 +193,7 @@ Account makeAccount(Rng& r, int i, const Date& today) {
 }
 
 void writeAccount(Rng& r, int index, Account& a, const DemoOptions& o, platform::Recordset& rs,
-                  std::vector<Row>* payments, int& receipt) {
+                  platform::Recordset* payments, int& receipt) {
     const Date today = o.today;
     Row row;
     row.set("contract", a.contract);
@@ -235,10 +257,10 @@ void writeAccount(Rng& r, int index, Account& a, const DemoOptions& o, platform:
             p.set("Ambal", cents(a.balanceAfter(k + 1)));
             p.set("Operator", std::to_string(r.range(1, 3)));
             p.set("PriorBalance", cents(a.balanceAfter(k)));
-            p.set("Spare1", a.first + " " + a.last);
+            p.set("Spare1", std::string(a.first) + " " + a.last);
             const char* how[] = {"CASH", "CHECK", "CARD", "MONEY ORDER"};
             p.set("Spare2", r.pick(how));
-            payments->push_back(std::move(p));
+            p.add(*payments);
         }
     }
 
@@ -265,7 +287,7 @@ void writeAccount(Rng& r, int index, Account& a, const DemoOptions& o, platform:
     row.set("purchaserage", static_cast<double>(age));
     if (married) {
         Date sdob = addDays(dob, r.range(-2000, 2000));
-        row.set("spousename", a.spouseFirst + " " + a.last);
+        row.set("spousename", std::string(a.spouseFirst) + " " + a.last);
         row.set("spousess", socialSecurity(r));
         row.set("spousedob", mdy(sdob));
         row.set("spouseage", static_cast<double>(std::max(18, today.year - sdob.year)));
@@ -426,19 +448,19 @@ void writeAccount(Rng& r, int index, Account& a, const DemoOptions& o, platform:
 }
 
 
-void fillInsurance(Rng& r, const std::vector<Account>& accts, const Date& today, platform::Recordset& rs) {
+void fillInsurance(Rng& r, const std::vector<Kept>& accts, const Date& today, platform::Recordset& rs) {
     const char* descriptions[] = {"SINGLE LIFE", "JOINT LIFE", "ACCIDENT & HEALTH", "PROPERTY",     "CL REFUND",
                                   "A&H REFUND",  "PROP REFUND", "UNEMPLOYMENT",     "UNEMPL REFUND"};
     for (int type = 1; type <= 9; ++type) {
         for (int k = 0; k < 3; ++k) {
-            const Account& a = accts[1 + r.below(static_cast<int>(accts.size()) - 1)];
+            const Kept& a = accts[1 + r.below(static_cast<int>(accts.size()) - 1)];
             Date d{today.year, today.month, r.range(1, std::max(1, today.day))};
             bool refund = type >= 5 && type != 8;
             int64_t amount = refund ? r.range(15, 250) * 100 + r.range(0, 99) : a.financed ? a.financed : 150000;
             Row row;
-            row.set("accountnumber", a.contract);
+            row.set("accountnumber", a.contract());
             row.set("lastname", a.last);
-            row.set("firstmiddle", a.first + " " + static_cast<char>('A' + r.below(26)) + ".");
+            row.set("firstmiddle", std::string(a.first) + " " + static_cast<char>('A' + r.below(26)) + ".");
             if (type == 2) {
                 row.set("colastname", a.last);
                 row.set("cofirstmiddle", a.spouseFirst);
@@ -452,14 +474,14 @@ void fillInsurance(Rng& r, const std::vector<Account>& accts, const Date& today,
     }
 }
 
-void fillMailList(Rng& r, int list, const std::vector<Account>& accts, platform::Recordset& rs) {
+void fillMailList(Rng& r, int list, const std::vector<Kept>& accts, platform::Recordset& rs) {
     int rows = 6 + 2 * list;
     const char* post[] = {"", "", "", "JR", "SR", "III"};
     for (int k = 0; k < rows; ++k) {
         Row row;
         const Town& t = r.pick(kTowns);
         bool customer = r.chance(50);
-        const Account& a = accts[1 + r.below(static_cast<int>(accts.size()) - 1)];
+        const Kept& a = accts[1 + r.below(static_cast<int>(accts.size()) - 1)];
         bool male = r.chance(50);
         std::string last = customer ? a.last : r.pick(kLastNames);
         std::string first = customer ? a.first : male ? r.pick(kMaleNames) : r.pick(kFemaleNames);
@@ -475,7 +497,7 @@ void fillMailList(Rng& r, int list, const std::vector<Account>& accts, platform:
         row.set("rating1", r.pick(ratings));
         row.set("rating2", r.pick(ratings));
         row.set("rating3", r.pick(ratings));
-        if (customer) row.set("accountno", a.contract);
+        if (customer) row.set("accountno", a.contract());
         row.add(rs);
     }
 }
@@ -504,29 +526,31 @@ Opened openTable(Store& s, const std::string& file) {
 
 std::string demoAccountNumber(int i) { return (i == 5 ? "ab" : "") + std::to_string(10000 + i); }
 
+namespace {
+std::string Kept::contract() const { return demoAccountNumber(index); }
+}  // namespace
+
 void fillDemo(Store& store, const DemoOptions& o) {
     if (o.accounts < kDemoFaultyAccounts || o.accounts > kDemoMaxAccounts)
         throw StoreError("the number of demo accounts must be from " + std::to_string(kDemoFaultyAccounts) + " to " +
                          std::to_string(kDemoMaxAccounts));
     Rng r(kSeed);
     Date today = dateOnly(o.today);
-    std::vector<Account> accts;
-    std::vector<Row> payments;
+    std::vector<Kept> accts;
+    accts.reserve(static_cast<size_t>(o.accounts));
     int receipt = 40000;
     {
+        // The accounts and their payments are written as they are made.
         Opened cus = openTable(store, std::string(accounts::kCustomerFile));
+        Opened detail = openTable(store, "detail.mdb");
         for (int i = 0; i < o.accounts; ++i) {
             Account a = makeAccount(r, i, today);
             a.house = i == 0;
             if (i == 4) a.last = " SMITH";
-            writeAccount(r, i, a, o, *cus.rs, &payments, receipt);
-            accts.push_back(a);
+            writeAccount(r, i, a, o, *cus.rs, detail.rs.get(), receipt);
+            accts.emplace_back(i, a);
         }
         cus.finish();
-    }
-    {
-        Opened detail = openTable(store, "detail.mdb");
-        for (const auto& p : payments) p.add(*detail.rs);
         detail.finish();
     }
     {
@@ -544,7 +568,7 @@ void fillDemo(Store& store, const DemoOptions& o) {
         for (size_t i = 1; i < accts.size(); ++i) {
             if (!r.chance(35)) continue;
             Row row;
-            row.set("AccountNumber", accts[i].contract);
+            row.set("AccountNumber", accts[i].contract());
             row.set("CommentDate", mdy(addDays(today, -r.range(0, 60))));
             row.set("Comment", r.pick(kComments));
             row.add(*com.rs);
@@ -596,8 +620,8 @@ void fillDemo(Store& store, const DemoOptions& o) {
         for (size_t i = 1; i < accts.size(); ++i) {
             Row row;
             row.set("InvoiceNumber", "I" + std::to_string(50000 + i));
-            row.set("AccountNumber", accts[i].contract);
-            row.set("InvoiceDate", mdy(accts[i].purchase));
+            row.set("AccountNumber", accts[i].contract());
+            row.set("InvoiceDate", mdy(accts[i].purchase()));
             row.set("Amount", cents(accts[i].orig + accts[i].tax));
             row.add(*inv.rs);
         }

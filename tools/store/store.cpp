@@ -1,5 +1,7 @@
 #include "tools/store/store.h"
 
+#include <chrono>
+
 #include "platform/files.h"
 
 #include <system_error>
@@ -190,12 +192,23 @@ std::vector<CheckLine> checkStore(Store& store) {
                 auto rs = db->openTable(t);
                 const auto& def = rs->definition();
                 TableCount count{t, 0};
+                // The rows are read under one read of the file at a time,
+                // let go every tenth of a second so that other users'
+                // commits do not wait on the check.
+                auto since = std::chrono::steady_clock::now();
+                db->beginRead();
                 rs->moveFirst();
                 while (!rs->eof()) {
                     for (const auto& c : def.columns) (void)rs->field(c.name);
                     ++count.rows;
                     rs->moveNext();
+                    if ((count.rows & 255) == 0 && std::chrono::steady_clock::now() - since > std::chrono::milliseconds(100)) {
+                        db->endRead();
+                        db->beginRead();
+                        since = std::chrono::steady_clock::now();
+                    }
                 }
+                db->endRead();
                 rs->close();
                 line.tables.push_back(count);
             }
