@@ -304,6 +304,19 @@ int main(int argc, char** argv) {
                                             : "converted through the engine, synced  ";
             std::printf("    %s %8.1f %8.1f                 %5.2f %5.2f\n", label, w * 1e3, c * 1e3, w / w0, c / c0);
         }
+        // The spread: each run against the floor's run of the same round.
+        for (const Kind* k : {&raw, &conv}) {
+            std::vector<double> rw, rc;
+            for (size_t i = 0; i < k->secs.size(); ++i) {
+                rw.push_back(k->secs[i] / floor.secs[i]);
+                rc.push_back(k->cpu[i] / floor.cpu[i]);
+            }
+            std::sort(rw.begin(), rw.end());
+            std::sort(rc.begin(), rc.end());
+            std::printf("      %s to the floor run by run, min/median/max: wall %.2f/%.2f/%.2f, CPU %.2f/%.2f/%.2f\n",
+                        k == &raw ? "bare SQLite" : "conversion ", rw.front(), median(rw), rw.back(), rc.front(),
+                        median(rc), rc.back());
+        }
     };
     std::printf("import of %s, median of %d runs each (fresh processes, alternating)\n", nwind.c_str(), runs);
     line("every table of the file", kinds[0], kinds[1], kinds[2]);

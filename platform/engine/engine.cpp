@@ -11,6 +11,20 @@ const ColumnDef* TableDef::column(std::string_view n) const {
     return nullptr;
 }
 
+void Recordset::addRow(const std::vector<Value>& values) {
+    const TableDef& def = definition();
+    if (values.size() != def.columns.size()) throw invalidArgument();
+    addNew();
+    try {
+        for (size_t i = 0; i < values.size(); ++i)
+            if (!values[i].isNull()) setField(def.columns[i].name, values[i]);
+        update();
+    } catch (...) {
+        if (editMode() != EditMode::None) cancelUpdate();
+        throw;
+    }
+}
+
 SeekOp parseSeekOp(std::string_view op) {
     if (op == "=") return SeekOp::Equal;
     if (op == "<") return SeekOp::Less;

@@ -72,6 +72,13 @@ public:
     virtual long long recordCount() = 0;
 
     virtual void addNew() = 0;
+    // Adds one row whose values are given in the table's column order, as
+    // addNew, a setField per value that is not Null, and update would (a Null
+    // leaves the column's default, or the counter's numbering); for a caller
+    // that writes many rows, without the lookups by name. The same failures;
+    // 3001 (invalid argument) when the count of values is not the column count.
+    // An edit under way is dropped first, and none is left either way.
+    virtual void addRow(const std::vector<Value>& values);
     // Locks the current row until update or cancel; another editor of the same
     // row gets 3260 "currently locked".
     virtual void edit() = 0;

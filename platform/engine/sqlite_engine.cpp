@@ -234,8 +234,14 @@ public:
         std::error_code ec;
         if (fs::exists(host, ec)) throw databaseExists(shown);
         // Unsynced, the rollback journal stays (in memory), so that a refused
-        // row still undoes only itself.
-        auto conn = connect(host, shown, true, synced ? "" : "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY");
+        // row still undoes only itself. No one else opens the file while it
+        // is built, so its lock is taken once and kept: a transaction then
+        // costs no locking, nor a look for another's journal. The larger
+        // cache, as a repair's build has, keeps the index sorts of large
+        // tables in memory.
+        auto conn = connect(host, shown, true,
+                            synced ? "" : "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; PRAGMA locking_mode=EXCLUSIVE; "
+                                          "PRAGMA cache_size=-16384");
         try {
             schema::refreshSchemaCopy(conn->db);
         } catch (const sq::SqlError& e) {

@@ -122,10 +122,7 @@ public:
         require();
         discardEdit();
         mode_ = EditMode::Add;
-        buffer_.assign(def_.columns.size(), Cell{});
-        for (size_t i = 0; i < def_.columns.size(); ++i)
-            if (!def_.columns[i].defaultValue.isNull() && def_.columns[i].type != ColumnType::Counter)
-                buffer_[i] = toStorage(def_.columns[i], def_.columns[i].defaultValue, *conn_->locale);
+        buffer_ = defaultCells();
         dirty_.assign(def_.columns.size(), false);
     }
 
@@ -179,31 +176,28 @@ public:
                 }
                 discardEdit();
             } else {
-                // A counter left empty is numbered by the table; the two forms
-                // of the statement stay prepared for the next rows.
-                bool counterGiven = false;
-                for (size_t i = 0; i < buffer_.size(); ++i)
-                    counterGiven = counterGiven ||
-                                   (def_.columns[i].type == ColumnType::Counter && buffer_[i].type != SQLITE_NULL);
-                sq::Stmt& s = stmt(stmtKey(kInsert, counterGiven ? 1 : 0, true), [&] {
-                    std::string cols, qs;
-                    for (size_t i = 0; i < buffer_.size(); ++i) {
-                        if (def_.columns[i].type == ColumnType::Counter && !counterGiven) continue;
-                        if (!cols.empty()) { cols += ", "; qs += ", "; }
-                        cols += sq::quoteIdent(def_.columns[i].name);
-                        qs += "?" + std::to_string(i + 1);
-                    }
-                    return "INSERT INTO " + sq::quoteIdent(def_.name) +
-                           (cols.empty() ? " DEFAULT VALUES" : " (" + cols + ") VALUES (" + qs + ")");
-                });
-                for (size_t i = 0; i < buffer_.size(); ++i) bindCell(s, static_cast<int>(i + 1), buffer_[i]);
-                s.step();
-                sqlite3_reset(s.get());
-                lastAdded_ = sqlite3_last_insert_rowid(conn_->db);
-                ++conn_->changes;
+                insert(buffer_);
                 discardEdit();
-                if (emptyBoth_) { emptyBoth_ = false; state_ = State::Bof; havePos_ = false; }
             }
+        } catch (const sq::SqlError& e) {
+            throw mapSqlError(e, conn_->shown);
+        }
+    }
+
+    void addRow(const std::vector<Value>& values) override {
+        require();
+        if (values.size() != def_.columns.size()) throw invalidArgument();
+        discardEdit();
+        // The row's cells are kept from one row to the next, so that their
+        // text buffers are reused rather than made anew for every row.
+        if (defaults_.empty()) defaults_ = defaultCells();
+        newRow_.resize(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (values[i].isNull()) newRow_[i] = defaults_[i];
+            else storeInto(newRow_[i], def_.columns[i], values[i], *conn_->locale);
+        }
+        try {
+            insert(newRow_);
         } catch (const sq::SqlError& e) {
             throw mapSqlError(e, conn_->shown);
         }
@@ -308,6 +302,49 @@ private:
         if (it == byName_.end()) throw itemNotFound();
         nextColumn_ = it->second + 1;
         return it->second;
+    }
+
+    // A new row's cells before any value is set: the columns' defaults (a
+    // counter is numbered by the table).
+    std::vector<Cell> defaultCells() const {
+        std::vector<Cell> cells(def_.columns.size());
+        for (size_t i = 0; i < def_.columns.size(); ++i)
+            if (!def_.columns[i].defaultValue.isNull() && def_.columns[i].type != ColumnType::Counter)
+                cells[i] = toStorage(def_.columns[i], def_.columns[i].defaultValue, *conn_->locale);
+        return cells;
+    }
+
+    // Inserts a new row of `cells`. A counter left empty is numbered by the
+    // table; the two forms of the statement stay prepared for the next rows.
+    // The cells are bound without a copy: they outlive the step, and the
+    // bindings are cleared before this returns. Throws sq::SqlError.
+    void insert(const std::vector<Cell>& cells) {
+        bool counterGiven = false;
+        for (size_t i = 0; i < cells.size(); ++i)
+            counterGiven = counterGiven || (def_.columns[i].type == ColumnType::Counter && cells[i].type != SQLITE_NULL);
+        sq::Stmt& s = stmt(stmtKey(kInsert, counterGiven ? 1 : 0, true), [&] {
+            std::string cols, qs;
+            for (size_t i = 0; i < cells.size(); ++i) {
+                if (def_.columns[i].type == ColumnType::Counter && !counterGiven) continue;
+                if (!cols.empty()) { cols += ", "; qs += ", "; }
+                cols += sq::quoteIdent(def_.columns[i].name);
+                qs += "?" + std::to_string(i + 1);
+            }
+            return "INSERT INTO " + sq::quoteIdent(def_.name) +
+                   (cols.empty() ? " DEFAULT VALUES" : " (" + cols + ") VALUES (" + qs + ")");
+        });
+        struct Unbind {
+            sqlite3_stmt* s;
+            ~Unbind() {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+        } unbind{s.get()};
+        for (size_t i = 0; i < cells.size(); ++i) bindCellBorrowed(s, static_cast<int>(i + 1), cells[i]);
+        s.step();
+        lastAdded_ = sqlite3_last_insert_rowid(conn_->db);
+        ++conn_->changes;
+        if (emptyBoth_) { emptyBoth_ = false; state_ = State::Bof; havePos_ = false; }
     }
 
     // The UPDATE of the changed columns, kept prepared: an indexed column is
@@ -530,6 +567,9 @@ private:
     std::vector<Cell> pos_;
     long long rowid_ = 0;
     std::vector<Cell> row_;
+
+    std::vector<Cell> defaults_;  // addRow's: made once
+    std::vector<Cell> newRow_;    // addRow's, kept for its buffers
 
     EditMode mode_ = EditMode::None;
     std::vector<Cell> buffer_;

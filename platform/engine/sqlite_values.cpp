@@ -52,9 +52,31 @@ void bindCell(sq::Stmt& s, int idx, const Cell& c) {
     }
 }
 
+void bindCellBorrowed(sq::Stmt& s, int idx, const Cell& c) {
+    sqlite3_stmt* st = s.get();
+    switch (c.type) {
+        case SQLITE_INTEGER: sqlite3_bind_int64(st, idx, c.i); break;
+        case SQLITE_FLOAT: sqlite3_bind_double(st, idx, c.d); break;
+        case SQLITE_TEXT: sqlite3_bind_text64(st, idx, c.t.data(), c.t.size(), SQLITE_STATIC, SQLITE_UTF8); break;
+        case SQLITE_BLOB: sqlite3_bind_blob64(st, idx, c.t.data(), c.t.size(), SQLITE_STATIC); break;
+        default: sqlite3_bind_null(st, idx);
+    }
+}
+
 Cell toStorage(const ColumnDef& c, const Value& v, const Locale& loc) {
     Cell out;
-    if (v.isNull()) return out;
+    storeInto(out, c, v, loc);
+    return out;
+}
+
+void storeInto(Cell& out, const ColumnDef& c, const Value& v, const Locale& loc) {
+    // Every member is set, so that cells compare by what they hold; clear()
+    // keeps the text's buffer for the next value.
+    out.type = SQLITE_NULL;
+    out.i = 0;
+    out.d = 0;
+    out.t.clear();
+    if (v.isNull()) return;
     auto number = [&]() -> double {
         if (v.isText()) {
             auto d = readNumber(v.text());
@@ -67,10 +89,11 @@ Cell toStorage(const ColumnDef& c, const Value& v, const Locale& loc) {
         case ColumnType::Text:
         case ColumnType::Memo: {
             out.type = SQLITE_TEXT;
-            out.t = v.toText();
+            if (v.isText()) out.t.assign(v.text());
+            else out.t = v.toText();
             if (c.type == ColumnType::Text && utf8Length(out.t) > static_cast<size_t>(c.size > 0 ? c.size : 255))
                 throw fieldTooSmall();
-            return out;
+            return;
         }
         case ColumnType::Byte:
         case ColumnType::Integer:
@@ -82,19 +105,19 @@ Cell toStorage(const ColumnDef& c, const Value& v, const Locale& loc) {
             if (d < lo || d > hi) throw numericOverflow();
             out.type = SQLITE_INTEGER;
             out.i = static_cast<long long>(d);
-            return out;
+            return;
         }
         case ColumnType::Single: {
             double d = number();
             if (std::fabs(d) > 3.4028234663852886e38) throw numericOverflow();
             out.type = SQLITE_FLOAT;
             out.d = static_cast<double>(static_cast<float>(d));
-            return out;
+            return;
         }
         case ColumnType::Double:
             out.type = SQLITE_FLOAT;
             out.d = number();
-            return out;
+            return;
         case ColumnType::Currency: {
             Money m;
             if (v.isText()) {
@@ -106,7 +129,7 @@ Cell toStorage(const ColumnDef& c, const Value& v, const Locale& loc) {
             }
             out.type = SQLITE_INTEGER;
             out.i = m.tenThousandths();
-            return out;
+            return;
         }
         case ColumnType::DateTime: {
             out.type = SQLITE_FLOAT;
@@ -117,7 +140,7 @@ Cell toStorage(const ColumnDef& c, const Value& v, const Locale& loc) {
             } else {
                 out.d = v.toDouble();
             }
-            return out;
+            return;
         }
         case ColumnType::YesNo: {
             out.type = SQLITE_INTEGER;
@@ -128,7 +151,7 @@ Cell toStorage(const ColumnDef& c, const Value& v, const Locale& loc) {
                 else if (t == "false" || t == "no" || t == "off") out.i = 0;
                 else out.i = number() != 0 ? -1 : 0;
             } else out.i = v.toDouble() != 0 ? -1 : 0;
-            return out;
+            return;
         }
         case ColumnType::Binary: {
             if (v.kind() != Value::Kind::Binary) throw conversionError();
@@ -136,11 +159,11 @@ Cell toStorage(const ColumnDef& c, const Value& v, const Locale& loc) {
             if (c.size > 0 && b.size() > static_cast<size_t>(c.size))
                 throw fieldTooSmall();
             out.type = SQLITE_BLOB;
-            out.t = b;
-            return out;
+            out.t.assign(b);
+            return;
         }
     }
-    return out;
+    return;
 }
 
 Value fromStorage(const ColumnDef& c, const Cell& stored, const Locale& loc) {

@@ -99,19 +99,34 @@ TEST_F(EngineTest, TypesWidthsAndConversions) {
         {"flag", 0, false},
         {"flag", -1, true},
     };
+    // Each case is written field by field, then as a whole row (addRow),
+    // which must convert and refuse alike.
+    const auto& columns = rs->definition().columns;
     int n = 0;
+    for (bool wholeRow : {false, true})
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.column) + " case " + std::to_string(n));
+        SCOPED_TRACE(std::string(c.column) + " case " + std::to_string(n) + (wholeRow ? " (addRow)" : ""));
         std::string key = "R" + std::to_string(n++);
-        rs->addNew();
-        rs->setField("contract", key);
-        int got = vtest::failureOf([&] {
-            rs->setField(c.column, c.in);
-            rs->update();
-        });
+        int got = 0;
+        if (wholeRow) {
+            std::vector<Value> row(columns.size());
+            for (size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i].name == "contract") row[i] = key;
+                if (columns[i].name == c.column) row[i] = c.in;
+            }
+            got = vtest::failureOf([&] { rs->addRow(row); });
+            EXPECT_EQ(EditMode::None, rs->editMode());
+        } else {
+            rs->addNew();
+            rs->setField("contract", key);
+            got = vtest::failureOf([&] {
+                rs->setField(c.column, c.in);
+                rs->update();
+            });
+        }
         EXPECT_EQ(c.failure, got);
         if (got) {
-            rs->cancelUpdate();
+            if (!wholeRow) rs->cancelUpdate();
             continue;
         }
         rs->setIndex("contract");
@@ -121,6 +136,54 @@ TEST_F(EngineTest, TypesWidthsAndConversions) {
         rs->deleteRecord();
     }
     EXPECT_EQ(0, rs->recordCount());  // refused rows were never written
+}
+
+// Whole rows as an import writes them: Nulls leave the defaults and the
+// counter's numbering, a given counter is kept, texts of one row do not leak
+// into the next, and a refused row leaves nothing behind.
+TEST_F(EngineTest, AddRowWritesWholeRowsInColumnOrder) {
+    TableDef t;
+    t.name = "Lines";
+    t.columns = {{"id", ColumnType::Counter, 0, {}},
+                 {"name", ColumnType::Text, 10, {}},
+                 {"qty", ColumnType::Integer, 0, Value(1)},
+                 {"price", ColumnType::Currency, 0, {}},
+                 {"note", ColumnType::Memo, 0, {}}};
+    t.indexes = {{"LineName", {"name"}, true}};
+    db->createTable(t);
+    auto lines = db->openTable("lines");
+    Money price = Money::fromTenThousandths(922337203685477LL);
+    lines->addRow({Value(), "first", Value(), price, std::string(3000, 'x')});
+    lines->addRow({int64_t(10), "second", 5, Value(), "short"});
+    lines->addRow({Value(), "third", Value(), Value(), Value()});
+    EXPECT_EQ(kDuplicateKey, vtest::failureOf([&] { lines->addRow({Value(), "FIRST", Value(), Value(), Value()}); }));
+    EXPECT_EQ(3163, vtest::failureOf([&] { lines->addRow({Value(), "far too long", Value(), Value(), Value()}); }));
+    EXPECT_EQ(kInvalidArgument, vtest::failureOf([&] { lines->addRow({Value(), "fourth"}); }));
+    EXPECT_EQ(EditMode::None, lines->editMode());
+    lines->addRow({Value(), "fourth", Value(), Value(), Value()});
+
+    struct Row {
+        int64_t id;
+        const char* name;
+        int64_t qty;
+        Value price, note;
+    };
+    const Row expected[] = {{1, "first", 1, price, std::string(3000, 'x')},
+                            {10, "second", 5, Value(), "short"},
+                            {11, "third", 1, Value(), Value()},
+                            {12, "fourth", 1, Value(), Value()}};
+    lines->moveFirst();
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        ASSERT_FALSE(lines->eof());
+        EXPECT_EQ(Value(e.id), lines->field("id"));
+        EXPECT_EQ(Value(e.name), lines->field("name"));
+        EXPECT_EQ(Value(e.qty), lines->field("qty"));
+        EXPECT_EQ(e.price, lines->field("price"));
+        EXPECT_EQ(e.note, lines->field("note"));
+        lines->moveNext();
+    }
+    EXPECT_TRUE(lines->eof());
 }
 
 TEST_F(EngineTest, MoneyStaysExactThroughTheFile) {

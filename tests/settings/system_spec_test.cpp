@@ -414,7 +414,9 @@ TEST_F(SettingsFixture, ABackupLinkedOutOfTheDataDirectoryIsNotFollowed) {
     }
     EXPECT_EQ(before, slurp(M() / "WSPEC.DAT"));
     for (auto& e : fs::directory_iterator(M()))
-        if (!fs::is_symlink(e.path())) EXPECT_NE("someone's private notes\r\n", slurp(e.path())) << e.path();
+        if (!fs::is_symlink(e.path())) {
+            EXPECT_NE("someone's private notes\r\n", slurp(e.path())) << e.path();
+        }
 }
 
 TEST_F(SettingsFixture, MissingBackupEndsTheLoadAndKeepsWhatWasRead) {

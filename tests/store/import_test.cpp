@@ -317,10 +317,11 @@ TEST_F(Import, ConvertsBothFixturesValueForValue) {
         std::string line = lineOf(k.out, f);
         EXPECT_NE(line.find("sound"), std::string::npos) << line;
         EXPECT_EQ(line.find("damaged"), std::string::npos) << line;
-        if (f == "cusfile.mdb" || f == "detail.mdb")
+        if (f == "cusfile.mdb" || f == "detail.mdb") {
             EXPECT_NE(line.find("sound (it has no table Table1, where the program looks for its data)"),
                       std::string::npos)
                 << line;
+        }
     }
     EXPECT_NE(lineOf(k.out, "cusfile.mdb").find("Order Details 2155 rows"), std::string::npos) << k.out;
 

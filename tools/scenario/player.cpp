@@ -491,6 +491,14 @@ Action Player::expectFocus(const Words& w) {
         for (Screen* sc : program_.screens().all())
             for (auto& c : sc->controls())
                 if (f && c->widget() == f) found = sc->name() + "." + c->name();
+        // A screen just shown takes the focus when the window system delivers
+        // its activation, which a slow (sanitizer) run may not have done by
+        // the next step: no control holding the focus is waited on briefly.
+        if (found == "(none)" && want != "(none)") {
+            if (!waitStarted_) waitStarted_ = nowMs();
+            if (nowMs() - waitStarted_ < 2000) return Outcome::Retry;
+        }
+        waitStarted_ = 0;
         compare(found, op, want);
         return Outcome::Done;
     };

@@ -208,11 +208,11 @@ private:
                                                  "(carried as it is)");
                     }
                 }
-                if (write(*rs, p.def, values)) {
+                if (write(*rs, values)) {
                     ++t.written;
                 } else if (lastFailure_ == platform::kDuplicateKey) {  // an auto number given twice: the only key before the indexes
                     if (!conflicts) conflicts = openConflicts(db, writing, p.def);
-                    if (write(*conflicts, p.def, values)) {
+                    if (write(*conflicts, values)) {
                         ++t.setApart;
                         ++repeated;
                     } else {
@@ -242,15 +242,11 @@ private:
     }
 
     // Adds one row; false with lastFailure_ set when the engine refuses it.
-    bool write(platform::Recordset& rs, const platform::TableDef& def, const std::vector<Value>& values) {
-        rs.addNew();
+    bool write(platform::Recordset& rs, const std::vector<Value>& values) {
         try {
-            for (size_t i = 0; i < values.size(); ++i)
-                if (!values[i].isNull()) rs.setField(def.columns[i].name, values[i]);
-            rs.update();
+            rs.addRow(values);
             return true;
         } catch (const platform::Failure& f) {
-            if (rs.editMode() != platform::EditMode::None) rs.cancelUpdate();
             lastFailure_ = f.number();
             lastText_ = f.description();
             return false;

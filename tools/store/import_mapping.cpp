@@ -1,5 +1,6 @@
 #include "tools/store/import_mapping.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/codepage.h"
@@ -207,6 +208,9 @@ Value engineValue(const jet::JetValue& v, const platform::ColumnDef& target, std
 
 std::string outsideWindows1252(const std::string& text) {
     std::string out;
+    // Most texts are plain ASCII, which the code page holds.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return out;
     for (size_t i = 0; i < text.size();) {
         size_t len = 1;
         unsigned char b = static_cast<unsigned char>(text[i]);
