@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/children.h"
 #include "tests/support/raw_sqlite.h"
 #include "tests/support/temp_drives.h"
 
@@ -71,21 +72,8 @@ private:
     std::string seen_;
 };
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
-
-Outcome run(const std::string& cmd) {
-    Outcome r;
-    FILE* f = ::popen((cmd + " 2>&1").c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, n);
-    int st = ::pclose(f);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
-    return r;
-}
+using Outcome = vtest::CommandOutcome;
+Outcome run(const std::string& cmd) { return vtest::runCommand(cmd); }
 
 class NormalStart : public ::testing::Test {
 protected:

@@ -23,16 +23,14 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/children.h"
 #include "tests/support/temp_drives.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
+using Outcome = vtest::CommandOutcome;
 
 class Recovery : public ::testing::Test {
 protected:
@@ -45,16 +43,7 @@ protected:
         ASSERT_EQ(r.status, 0) << r.out;
     }
 
-    Outcome run(const std::string& cmd) {
-        Outcome r;
-        FILE* f = ::popen((cmd + " 2>&1").c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, n);
-        int st = ::pclose(f);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
-        return r;
-    }
+    Outcome run(const std::string& cmd) { return vtest::runCommand(cmd); }
     Outcome velmora() { return run(std::string(VELMORA_BIN_DIR) + "/velmora"); }
     // Overwrites two pages of the customer file's rows (its pages after the
     // schema hold the table; the indexes come after the rows).

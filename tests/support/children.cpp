@@ -94,4 +94,16 @@ char Peer::ask(char cmd) {
     return r;
 }
 
+CommandOutcome runCommand(const std::string& cmd) {
+    CommandOutcome r;
+    FILE* f = ::popen((cmd + " 2>&1").c_str(), "r");
+    if (!f) throw std::runtime_error("popen");
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, n);
+    int st = ::pclose(f);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+    return r;
+}
+
 }  // namespace vtest

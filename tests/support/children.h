@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace vtest {
 
@@ -13,6 +14,14 @@ namespace vtest {
 int runChild(const std::function<int()>& body);
 // The same, the child killed (SIGKILL) after `delay` unless it ended before.
 int runChildKilledAfter(const std::function<int()>& body, std::chrono::microseconds delay);
+
+// What a shell command printed (standard output and error together) and its
+// exit status (128 when a signal ended it).
+struct CommandOutcome {
+    int status = -1;
+    std::string out;
+};
+CommandOutcome runCommand(const std::string& cmd);
 
 // A child process running alongside the test, talking over two pipes: the
 // parent sends one-letter commands, the child answers with one byte each.
