@@ -1,6 +1,5 @@
 #include "maintenance/editor_layout.h"
 #include "maintenance/raw_editors.h"
-#include "accounts/rules/text.h"
 #include "ui/conventions.h"
 #include "ui/program.h"
 
@@ -84,19 +83,9 @@ void DetailScan::load() {
 
 // Each time the editor becomes the active screen: browsing starts at the
 // first record in paid-date order, and the search box offers its posted date.
-void DetailScan::activate() {
-    // Closing a message of the navigator activates the screen again; the
-    // user stays where the message found him.
-    if (data1_->messageShown()) return;
-    if (!data1_->setIndex("PDDATE")) return;
-    c("TxtStartDate").setText(c("TxtDate").text());
-}
+void DetailScan::activate() { BeginDatedBrowsing(*this, *data1_, "PDDATE"); }
 
-void DetailScan::CmdSearch_Click() {
-    const std::string date = c("TxtStartDate").text();
-    if (accounts::characterCount(date) != 10) return;
-    data1_->seek(platform::SeekOp::LessEqual, date);
-}
+void DetailScan::CmdSearch_Click() { SearchByDate(*this, *data1_); }
 
 void DetailScan::CmdDelete_Click() { data1_->deleteCurrent(); }
 

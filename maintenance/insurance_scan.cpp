@@ -1,4 +1,3 @@
-#include "accounts/rules/text.h"
 #include "maintenance/editor_layout.h"
 #include "maintenance/raw_editors.h"
 #include "ui/conventions.h"
@@ -77,19 +76,9 @@ void InsuranceScan::load() {
 
 // Each time the editor becomes the active screen: browsing starts at the
 // first record in date order, and the search box offers its date.
-void InsuranceScan::activate() {
-    // Closing a message of the navigator activates the screen again; the
-    // user stays where the message found him.
-    if (data1_->messageShown()) return;
-    if (!data1_->setIndex("dateinsured")) return;
-    c("TxtStartDate").setText(c("TxtDate").text());
-}
+void InsuranceScan::activate() { BeginDatedBrowsing(*this, *data1_, "dateinsured"); }
 
-void InsuranceScan::CmdSearch_Click() {
-    const std::string date = c("TxtStartDate").text();
-    if (accounts::characterCount(date) != 10) return;
-    data1_->seek(platform::SeekOp::LessEqual, date);
-}
+void InsuranceScan::CmdSearch_Click() { SearchByDate(*this, *data1_); }
 
 void InsuranceScan::CmdDelete_Click() { data1_->deleteCurrent(); }
 

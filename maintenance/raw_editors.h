@@ -55,6 +55,14 @@ private:
     std::unique_ptr<ui::DataNavigator> data1_;
 };
 
+// What the payment and insurance editors do alike. At each activation
+// browsing starts at the first record in `index` order and the search box
+// (TxtStartDate) offers the record's date (TxtDate) — except when a message
+// of the navigator activated the screen again. The search seeks the last
+// record not after the date typed, and only for exactly 10 characters.
+void BeginDatedBrowsing(ui::Screen& s, ui::DataNavigator& nav, const char* index);
+void SearchByDate(ui::Screen& s, ui::DataNavigator& nav);
+
 // The words the editor buttons ask for.
 inline constexpr const char* kEditorPassword = "MOSSGRAIN";
 inline constexpr const char* kCustomerEditorPassword = "TURNIP";
