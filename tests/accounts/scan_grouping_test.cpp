@@ -192,9 +192,12 @@ TEST_F(ScanGrouping, AKillLeavesEveryRowWholeAndKeepsEveryCorrection) {
             bool done = stored(now[i], i, kEvery);
             // Before a question, everything stored so far is on disk; a row
             // the user corrected is on disk once the scan moved past it.
-            if (i < lastAsked) EXPECT_TRUE(done) << "row " << i << " before the question about " << lastAsked;
-            if (faulty(i, kEvery) && i < lastShown)
+            if (i < lastAsked) {
+                EXPECT_TRUE(done) << "row " << i << " before the question about " << lastAsked;
+            }
+            if (faulty(i, kEvery) && i < lastShown) {
                 EXPECT_TRUE(done) << "corrected row " << i << ", the scan was at " << lastShown;
+            }
         }
     }
 }
