@@ -1,12 +1,13 @@
 // The import of a Jet file against the floor for reading it: the conversion
 // of nwind.mdb (every table through the engine into a new file, synced, as
 // one file of `velmora-store import` is converted) against reading all its
-// rows through the same Jet reader library without writing anything. Also
-// peak memory of both, and of the same with one table of the fixture
+// rows through the same Jet reader library without writing anything, and
+// against bare SQLite writing the same rows and indexes with nothing of the
+// engine (what the conversion cannot go below). Also peak memory of each, and of the same with one table of the fixture
 // imported ten times over (its rows streamed ten times into one table).
 //
 // Each measured run is a fresh process (this program started again with
-// --child), so that its ru_maxrss is its own. Runs of the two kinds
+// --child), so that its ru_maxrss is its own. Runs of the kinds
 // alternate, so that the noise of a shared machine falls on both alike; the
 // medians are compared. Wall time and the process's CPU time are both
 // given: on a machine shared with other builds, writing a file stalls on the
@@ -129,17 +130,97 @@ double cpuSeconds() {
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
+// One table's rows as SQLite sees them through a virtual table: each row
+// read from the Jet reader when SQLite asks for the next, its values handed
+// over without a copy. So one INSERT ... SELECT writes a whole table.
+struct Feed {
+    jet::JetFile::Rows* rows = nullptr;
+    std::vector<jet::JetValue> row;
+    int columns = 0;
+    bool end = false;
+    long long count = 0;
+};
+
+// SQLite's table with the feed behind it (SQLite's part first, as it expects).
+struct FeedTable {
+    sqlite3_vtab base{};
+    Feed* feed = nullptr;
+};
+
+int feedConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**) {
+    auto* feed = static_cast<Feed*>(aux);
+    std::string sql = "CREATE TABLE x(";
+    for (int i = 0; i < feed->columns; ++i) sql += (i ? ", c" : "c") + std::to_string(i);
+    if (sqlite3_declare_vtab(db, (sql + ")").c_str()) != SQLITE_OK) return SQLITE_ERROR;
+    auto* table = new FeedTable;
+    table->feed = feed;
+    *out = &table->base;
+    return SQLITE_OK;
+}
+int feedBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+    info->estimatedCost = 1e6;
+    return SQLITE_OK;
+}
+int feedDisconnect(sqlite3_vtab* v) {
+    delete reinterpret_cast<FeedTable*>(v);
+    return SQLITE_OK;
+}
+int feedOpen(sqlite3_vtab*, sqlite3_vtab_cursor** c) {
+    *c = new sqlite3_vtab_cursor{};
+    return SQLITE_OK;
+}
+int feedClose(sqlite3_vtab_cursor* c) {
+    delete c;
+    return SQLITE_OK;
+}
+Feed& feedOf(sqlite3_vtab_cursor* c) { return *reinterpret_cast<FeedTable*>(c->pVtab)->feed; }
+int feedNext(sqlite3_vtab_cursor* c) {
+    Feed& f = feedOf(c);
+    f.end = !f.rows->next(f.row);
+    if (!f.end) ++f.count;
+    return SQLITE_OK;
+}
+int feedFilter(sqlite3_vtab_cursor* c, int, const char*, int, sqlite3_value**) { return feedNext(c); }
+int feedEof(sqlite3_vtab_cursor* c) { return feedOf(c).end; }
+int feedRowid(sqlite3_vtab_cursor* c, sqlite3_int64* r) {
+    *r = feedOf(c).count;
+    return SQLITE_OK;
+}
+int feedColumn(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int i) {
+    const auto& v = feedOf(c).row[static_cast<size_t>(i)];
+    using K = jet::JetValue::Kind;
+    switch (v.kind) {
+        case K::Null: sqlite3_result_null(ctx); break;
+        case K::Boolean:
+        case K::Integer:
+        case K::Money: sqlite3_result_int64(ctx, v.integer); break;
+        case K::Single:
+        case K::Double:
+        case K::Date: sqlite3_result_double(ctx, v.real); break;
+        case K::Text: sqlite3_result_text(ctx, v.data.data(), static_cast<int>(v.data.size()), SQLITE_STATIC); break;
+        case K::Bytes: sqlite3_result_blob(ctx, v.data.data(), static_cast<int>(v.data.size()), SQLITE_STATIC); break;
+    }
+    return SQLITE_OK;
+}
+
 // The least any conversion through SQLite costs: the same rows read the same
-// way and inserted by one prepared statement per table into untyped columns,
-// the same indexes made afterwards, one transaction, the file synced: no
-// engine, no checks, no report.
-long long rawSqlite(jet::JetFile& file, const fs::path& dir) {
+// way and inserted into untyped columns, the same indexes made afterwards,
+// one transaction, the file synced: no engine, no checks, no report. Two
+// forms: `perRow`, one prepared statement per table stepped for each row;
+// otherwise one INSERT ... SELECT per table from a virtual table over the
+// reader, which spares the per-statement work of each row (the least).
+long long rawSqlite(jet::JetFile& file, const fs::path& dir, bool perRow) {
     sqlite3* db = nullptr;
     if (sqlite3_open((dir / "raw.db").c_str(), &db) != SQLITE_OK) die("sqlite open");
     auto exec = [&](const std::string& sql) {
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
     };
     auto quoted = [](const std::string& n) { return "\"" + n + "\""; };
+    Feed feed;  // the module's client data: each table's rows in turn
+    static sqlite3_module module = {0,          feedConnect, feedConnect, feedBestIndex, feedDisconnect,
+                                    feedDisconnect, feedOpen,   feedClose,   feedFilter,    feedNext,
+                                    feedEof,    feedColumn,  feedRowid};
+    if (sqlite3_create_module(db, "feed", &module, &feed) != SQLITE_OK) die(sqlite3_errmsg(db));
     exec("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; BEGIN");
     long long rows = 0;
     std::vector<jet::JetValue> row;
@@ -152,32 +233,44 @@ long long rawSqlite(jet::JetFile& file, const fs::path& dir) {
             qs += i ? ", ?" : "?";
         }
         exec("CREATE TABLE " + quoted(name) + " (" + cols + ")");
-        sqlite3_stmt* st = nullptr;
-        std::string ins = "INSERT INTO " + quoted(name) + " VALUES (" + qs + ")";
-        if (sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
         auto r = file.rows(name);
-        while (r->next(row)) {
-            for (size_t i = 0; i < row.size(); ++i) {
-                const auto& v = row[i];
-                int k = static_cast<int>(i + 1);
-                using K = jet::JetValue::Kind;
-                switch (v.kind) {
-                    case K::Null: sqlite3_bind_null(st, k); break;
-                    case K::Boolean:
-                    case K::Integer:
-                    case K::Money: sqlite3_bind_int64(st, k, v.integer); break;
-                    case K::Single:
-                    case K::Double:
-                    case K::Date: sqlite3_bind_double(st, k, v.real); break;
-                    case K::Text: sqlite3_bind_text(st, k, v.data.data(), static_cast<int>(v.data.size()), SQLITE_STATIC); break;
-                    case K::Bytes: sqlite3_bind_blob(st, k, v.data.data(), static_cast<int>(v.data.size()), SQLITE_STATIC); break;
+        if (!perRow) {
+            feed = Feed{r.get(), {}, static_cast<int>(t.columns.size())};
+            exec("CREATE VIRTUAL TABLE temp.feed USING feed");
+            exec("INSERT INTO " + quoted(name) + " SELECT * FROM temp.feed");
+            exec("DROP TABLE temp.feed");
+            rows += feed.count;
+        } else {
+            sqlite3_stmt* st = nullptr;
+            std::string ins = "INSERT INTO " + quoted(name) + " VALUES (" + qs + ")";
+            if (sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
+            while (r->next(row)) {
+                for (size_t i = 0; i < row.size(); ++i) {
+                    const auto& v = row[i];
+                    int k = static_cast<int>(i + 1);
+                    using K = jet::JetValue::Kind;
+                    switch (v.kind) {
+                        case K::Null: sqlite3_bind_null(st, k); break;
+                        case K::Boolean:
+                        case K::Integer:
+                        case K::Money: sqlite3_bind_int64(st, k, v.integer); break;
+                        case K::Single:
+                        case K::Double:
+                        case K::Date: sqlite3_bind_double(st, k, v.real); break;
+                        case K::Text:
+                            sqlite3_bind_text(st, k, v.data.data(), static_cast<int>(v.data.size()), SQLITE_STATIC);
+                            break;
+                        case K::Bytes:
+                            sqlite3_bind_blob(st, k, v.data.data(), static_cast<int>(v.data.size()), SQLITE_STATIC);
+                            break;
+                    }
                 }
+                if (sqlite3_step(st) != SQLITE_DONE) die(sqlite3_errmsg(db));
+                sqlite3_reset(st);
+                ++rows;
             }
-            if (sqlite3_step(st) != SQLITE_DONE) die(sqlite3_errmsg(db));
-            sqlite3_reset(st);
-            ++rows;
+            sqlite3_finalize(st);
         }
-        sqlite3_finalize(st);
         for (const auto& x : t.indexes) {
             if (x.columns.empty()) continue;
             std::string keys;
@@ -204,11 +297,13 @@ int child(char** argv) {
     auto file = jet::JetFile::open(argv[3]);
     long long rows = 0;
     if (op == "read") rows = readAll(*file);
-    else if (op == "raw") rows = rawSqlite(*file, work);
+    else if (op == "raw" || op == "rawrows") rows = rawSqlite(*file, work, op == "rawrows");
     else if (op == "convert") rows = convert(*file, work);
-    else if (op == "read10" || op == "raw10" || op == "convert10") {
+    else if (op == "read10" || op == "raw10" || op == "rawrows10" || op == "convert10") {
         Repeated ten(*file, "Order Details", 10);
-        rows = op == "read10" ? readAll(ten) : op == "raw10" ? rawSqlite(ten, work) : convert(ten, work);
+        rows = op == "read10"      ? readAll(ten)
+               : op == "convert10" ? convert(ten, work)
+                                   : rawSqlite(ten, work, op == "rawrows10");
     } else die("unknown run " + op);
     double secs = std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf("%.6f %.6f %lld\n", secs, cpuSeconds() - c0, rows);
@@ -279,8 +374,9 @@ int main(int argc, char** argv) {
         double maxrss = 0;
         long long rows = 0;
     };
-    Kind kinds[] = {{"read", {}, {}, 0, 0},   {"raw", {}, {}, 0, 0},   {"convert", {}, {}, 0, 0},
-                    {"read10", {}, {}, 0, 0}, {"raw10", {}, {}, 0, 0}, {"convert10", {}, {}, 0, 0}};
+    Kind kinds[] = {{"read", {}, {}, 0, 0},      {"rawrows", {}, {}, 0, 0},   {"raw", {}, {}, 0, 0},
+                    {"convert", {}, {}, 0, 0},   {"read10", {}, {}, 0, 0},    {"rawrows10", {}, {}, 0, 0},
+                    {"raw10", {}, {}, 0, 0},     {"convert10", {}, {}, 0, 0}};
     for (int k = 0; k < runs; ++k)
         for (auto& kind : kinds) {
             Run r = spawn(self, kind.op, nwind, work);
@@ -293,19 +389,27 @@ int main(int argc, char** argv) {
     fs::remove_all(work, ec);
     fs::remove(work.string() + ".out", ec);
 
-    auto line = [&](const char* what, const Kind& floor, const Kind& raw, const Kind& conv) {
+    // kinds[first]: the floor, then bare SQLite by rows, by tables, and the conversion.
+    auto line = [&](const char* what, size_t first) {
+        const Kind& floor = kinds[first];
+        const Kind* others[] = {&kinds[first + 1], &kinds[first + 2], &kinds[first + 3]};
+        const char* labels[] = {"read through the Jet reader (the floor)        ",
+                                "read, written by bare SQLite, a step per row   ",
+                                "read, written by bare SQLite, a step per table ",
+                                "converted through the engine, synced           "};
+        const char* shortLabels[] = {"", "bare SQLite by rows  ", "bare SQLite by tables", "conversion           "};
         double w0 = median(floor.secs), c0 = median(floor.cpu);
-        std::string head = std::string(what) + ", " + std::to_string(conv.rows) + " rows";
-        std::printf("  %-42s   wall ms   CPU ms   to the floor: wall  CPU\n", head.c_str());
-        for (const Kind* k : {&floor, &raw, &conv}) {
+        std::string head = std::string(what) + ", " + std::to_string(others[2]->rows) + " rows";
+        std::printf("  %-50s   wall ms   CPU ms   to the floor: wall  CPU\n", head.c_str());
+        for (size_t j = 0; j < 4; ++j) {
+            const Kind* k = j == 0 ? &floor : others[j - 1];
             double w = median(k->secs), c = median(k->cpu);
-            const char* label = k == &floor ? "read through the Jet reader (the floor)"
-                                : k == &raw ? "read, and written by bare SQLite     "
-                                            : "converted through the engine, synced  ";
-            std::printf("    %s %8.1f %8.1f                 %5.2f %5.2f\n", label, w * 1e3, c * 1e3, w / w0, c / c0);
+            std::printf("    %s %8.1f %8.1f                 %5.2f %5.2f\n", labels[j], w * 1e3, c * 1e3, w / w0,
+                        c / c0);
         }
         // The spread: each run against the floor's run of the same round.
-        for (const Kind* k : {&raw, &conv}) {
+        for (size_t j = 1; j < 4; ++j) {
+            const Kind* k = others[j - 1];
             std::vector<double> rw, rc;
             for (size_t i = 0; i < k->secs.size(); ++i) {
                 rw.push_back(k->secs[i] / floor.secs[i]);
@@ -314,16 +418,16 @@ int main(int argc, char** argv) {
             std::sort(rw.begin(), rw.end());
             std::sort(rc.begin(), rc.end());
             std::printf("      %s to the floor run by run, min/median/max: wall %.2f/%.2f/%.2f, CPU %.2f/%.2f/%.2f\n",
-                        k == &raw ? "bare SQLite" : "conversion ", rw.front(), median(rw), rw.back(), rc.front(),
-                        median(rc), rc.back());
+                        shortLabels[j], rw.front(), median(rw), rw.back(), rc.front(), median(rc), rc.back());
         }
     };
     std::printf("import of %s, median of %d runs each (fresh processes, alternating)\n", nwind.c_str(), runs);
-    line("every table of the file", kinds[0], kinds[1], kinds[2]);
-    line("Order Details ten times over", kinds[3], kinds[4], kinds[5]);
+    line("every table of the file", 0);
+    line("Order Details ten times over", 4);
     std::printf("  target: the conversion at most 3 times the floor\n");
-    std::printf("  peak memory (ru_maxrss, MB; target <= 64): read %.1f, bare SQLite %.1f, convert %.1f; ten times: "
-                "read %.1f, bare SQLite %.1f, convert %.1f\n",
-                kinds[0].maxrss, kinds[1].maxrss, kinds[2].maxrss, kinds[3].maxrss, kinds[4].maxrss, kinds[5].maxrss);
+    std::printf("  peak memory (ru_maxrss, MB; target <= 64): read %.1f, bare SQLite %.1f/%.1f, convert %.1f; "
+                "ten times: read %.1f, bare SQLite %.1f/%.1f, convert %.1f\n",
+                kinds[0].maxrss, kinds[1].maxrss, kinds[2].maxrss, kinds[3].maxrss, kinds[4].maxrss, kinds[5].maxrss,
+                kinds[6].maxrss, kinds[7].maxrss);
     return 0;
 }
