@@ -3,8 +3,9 @@
 // one file of `velmora-store import` is converted) against reading all its
 // rows through the same Jet reader library without writing anything, and
 // against bare SQLite writing the same rows and indexes with nothing of the
-// engine (what the conversion cannot go below). Also peak memory of each, and of the same with one table of the fixture
-// imported ten times over (its rows streamed ten times into one table).
+// engine (what the conversion cannot go below). Also peak memory of each,
+// and of the same with one table of the fixture imported ten times over (its
+// rows streamed ten times into one table).
 //
 // Each measured run is a fresh process (this program started again with
 // --child), so that its ru_maxrss is its own. Runs of the kinds
@@ -130,6 +131,43 @@ double cpuSeconds() {
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
+// Hands one value to SQLite through `to`: a statement's parameter or a
+// virtual table's column, which take the same five kinds of value.
+template <class To>
+void hand(const jet::JetValue& v, To&& to) {
+    using K = jet::JetValue::Kind;
+    switch (v.kind) {
+        case K::Null: to.null(); break;
+        case K::Boolean:
+        case K::Integer:
+        case K::Money: to.integer(v.integer); break;
+        case K::Single:
+        case K::Double:
+        case K::Date: to.real(v.real); break;
+        case K::Text: to.text(v.data.data(), static_cast<int>(v.data.size())); break;
+        case K::Bytes: to.blob(v.data.data(), static_cast<int>(v.data.size())); break;
+    }
+}
+
+struct ToParameter {
+    sqlite3_stmt* st;
+    int k;
+    void null() { sqlite3_bind_null(st, k); }
+    void integer(long long i) { sqlite3_bind_int64(st, k, i); }
+    void real(double r) { sqlite3_bind_double(st, k, r); }
+    void text(const char* p, int n) { sqlite3_bind_text(st, k, p, n, SQLITE_STATIC); }
+    void blob(const char* p, int n) { sqlite3_bind_blob(st, k, p, n, SQLITE_STATIC); }
+};
+
+struct ToResult {
+    sqlite3_context* ctx;
+    void null() { sqlite3_result_null(ctx); }
+    void integer(long long i) { sqlite3_result_int64(ctx, i); }
+    void real(double r) { sqlite3_result_double(ctx, r); }
+    void text(const char* p, int n) { sqlite3_result_text(ctx, p, n, SQLITE_STATIC); }
+    void blob(const char* p, int n) { sqlite3_result_blob(ctx, p, n, SQLITE_STATIC); }
+};
+
 // One table's rows as SQLite sees them through a virtual table: each row
 // read from the Jet reader when SQLite asks for the next, its values handed
 // over without a copy. So one INSERT ... SELECT writes a whole table.
@@ -187,19 +225,7 @@ int feedRowid(sqlite3_vtab_cursor* c, sqlite3_int64* r) {
     return SQLITE_OK;
 }
 int feedColumn(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int i) {
-    const auto& v = feedOf(c).row[static_cast<size_t>(i)];
-    using K = jet::JetValue::Kind;
-    switch (v.kind) {
-        case K::Null: sqlite3_result_null(ctx); break;
-        case K::Boolean:
-        case K::Integer:
-        case K::Money: sqlite3_result_int64(ctx, v.integer); break;
-        case K::Single:
-        case K::Double:
-        case K::Date: sqlite3_result_double(ctx, v.real); break;
-        case K::Text: sqlite3_result_text(ctx, v.data.data(), static_cast<int>(v.data.size()), SQLITE_STATIC); break;
-        case K::Bytes: sqlite3_result_blob(ctx, v.data.data(), static_cast<int>(v.data.size()), SQLITE_STATIC); break;
-    }
+    hand(feedOf(c).row[static_cast<size_t>(i)], ToResult{ctx});
     return SQLITE_OK;
 }
 
@@ -245,26 +271,7 @@ long long rawSqlite(jet::JetFile& file, const fs::path& dir, bool perRow) {
             std::string ins = "INSERT INTO " + quoted(name) + " VALUES (" + qs + ")";
             if (sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
             while (r->next(row)) {
-                for (size_t i = 0; i < row.size(); ++i) {
-                    const auto& v = row[i];
-                    int k = static_cast<int>(i + 1);
-                    using K = jet::JetValue::Kind;
-                    switch (v.kind) {
-                        case K::Null: sqlite3_bind_null(st, k); break;
-                        case K::Boolean:
-                        case K::Integer:
-                        case K::Money: sqlite3_bind_int64(st, k, v.integer); break;
-                        case K::Single:
-                        case K::Double:
-                        case K::Date: sqlite3_bind_double(st, k, v.real); break;
-                        case K::Text:
-                            sqlite3_bind_text(st, k, v.data.data(), static_cast<int>(v.data.size()), SQLITE_STATIC);
-                            break;
-                        case K::Bytes:
-                            sqlite3_bind_blob(st, k, v.data.data(), static_cast<int>(v.data.size()), SQLITE_STATIC);
-                            break;
-                    }
-                }
+                for (size_t i = 0; i < row.size(); ++i) hand(row[i], ToParameter{st, static_cast<int>(i + 1)});
                 if (sqlite3_step(st) != SQLITE_DONE) die(sqlite3_errmsg(db));
                 sqlite3_reset(st);
                 ++rows;
